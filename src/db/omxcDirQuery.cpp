@@ -1,0 +1,481 @@
+#include "db/omxcDirQuery.h"
+
+#include <mysql.h>
+#include <errmsg.h>
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// Binary bytes 0x80..0xFF travel inside statement texts as U+F780..U+F7FF and are
+// put back as raw bytes when the text is sent (see sqlBytes).
+constexpr ushort kRawByteBase = 0xF700;
+
+QByteArray sqlBytesImpl(const QString &sql)
+{
+    bool hasRaw = false;
+    for (QChar c : sql) {
+        if ((c.unicode() & 0xFF00) == kRawByteBase) {
+            hasRaw = true;
+            break;
+        }
+    }
+    if (!hasRaw)
+        return sql.toUtf8();
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const ushort u = sql.at(i).unicode();
+        if ((u & 0xFF00) == kRawByteBase) {
+            if (i > start)
+                out += QStringView(sql).mid(start, i - start).toUtf8();
+            out += char(u & 0xFF);
+            start = i + 1;
+        }
+    }
+    if (start < sql.size())
+        out += QStringView(sql).mid(start).toUtf8();
+    return out;
+}
+
+// Session settings every connection of the console relies on.
+const char *kSessionInit =
+    "SET SESSION sql_mode=TRIM(BOTH ',' FROM REPLACE(REPLACE(REPLACE(REPLACE("
+    "CONCAT(',',@@SESSION.sql_mode,','),',ANSI_QUOTES,',','),',NO_BACKSLASH_ESCAPES,',','),"
+    "',ANSI,',','),',ANSI_QUOTES,',','))";
+
+void appendEscaped(QString &out, ushort c)
+{
+    switch (c) {
+    case 0x00: out += QLatin1String("\\0"); break;
+    case 0x0A: out += QLatin1String("\\n"); break;
+    case 0x0D: out += QLatin1String("\\r"); break;
+    case 0x1A: out += QLatin1String("\\Z"); break;
+    case 0x22: out += QLatin1String("\\\""); break;
+    case 0x27: out += QLatin1String("\\'"); break;
+    case 0x5C: out += QLatin1String("\\\\"); break;
+    default: out += QChar(c); break;
+    }
+}
+
+QByteArray sqlBytes(const QString &sql) { return sqlBytesImpl(sql); }
+
+} // namespace
+
+QByteArray SQLTextBytes(const QString &sql) { return sqlBytesImpl(sql); }
+
+// ---------------------------------------------------------------- TZConnection
+
+TZConnection::TZConnection() = default;
+
+TZConnection::~TZConnection() { Disconnect(); }
+
+void TZConnection::noteError()
+{
+    if (m_mysql) {
+        m_lastError = QString::fromUtf8(mysql_error(m_mysql));
+        m_lastCode = mysql_errno(m_mysql);
+    }
+}
+
+void TZConnection::Connect()
+{
+    Disconnect();
+    m_mysql = mysql_init(nullptr);
+    if (!m_mysql)
+        throw EDatabaseError(QStringLiteral("Out of memory"));
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(m_mysql, MYSQL_INIT_COMMAND, kSessionInit);
+    unsigned int timeout = 10;
+    mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    my_bool reconnect = 0;
+    mysql_options(m_mysql, MYSQL_OPT_RECONNECT, &reconnect);
+    for (const QString &p : Properties) {
+        if (p.trimmed().compare(QLatin1String("compress=1"), Qt::CaseInsensitive) == 0)
+            mysql_options(m_mysql, MYSQL_OPT_COMPRESS, nullptr);
+    }
+    unsigned int protocol = Socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
+    if (Socket.isEmpty() && HostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        protocol = MYSQL_PROTOCOL_DEFAULT;
+    mysql_options(m_mysql, MYSQL_OPT_PROTOCOL, &protocol);
+
+    const QByteArray host = HostName.toUtf8(), user = User.toUtf8(), pass = Password.toUtf8(),
+                     db = Database.toUtf8(), sock = Socket.toUtf8();
+    if (!mysql_real_connect(m_mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                            pass.constData(), db.isEmpty() ? nullptr : db.constData(),
+                            unsigned(Port), sock.isEmpty() ? nullptr : sock.constData(), 0)) {
+        noteError();
+        const QString text = m_lastError;
+        const unsigned int code = m_lastCode;
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+        throw EDatabaseError(text, code);
+    }
+}
+
+void TZConnection::Disconnect()
+{
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+bool TZConnection::Connected() const { return m_mysql != nullptr; }
+
+bool TZConnection::Ping()
+{
+    if (!m_mysql)
+        return false;
+    if (mysql_ping(m_mysql) == 0)
+        return true;
+    noteError();
+    return false;
+}
+
+QString TZConnection::LastErrorText() const { return m_lastError; }
+unsigned int TZConnection::LastErrorCode() const { return m_lastCode; }
+
+// ---------------------------------------------------------------- TOMXDirQuery
+
+TOMXDirQuery::TOMXDirQuery(TZConnection *connection) : Connection(connection) {}
+
+TOMXDirQuery::~TOMXDirQuery() { Close(); }
+
+void TOMXDirQuery::Close()
+{
+    RecordCount = 0;
+    if (m_res) {
+        mysql_free_result(m_res);
+        m_res = nullptr;
+    }
+    Active = false;
+    m_row = 0;
+    m_loadedRow = -1;
+    m_rowData = nullptr;
+    m_lengths = nullptr;
+    m_names.clear();
+}
+
+void TOMXDirQuery::Open()
+{
+    if (!Connection || !Connection->Connected())
+        return;
+    Close();
+    MYSQL *my = Connection->handle();
+    const QByteArray sql = sqlBytes(SQL);
+    if (mysql_real_query(my, sql.constData(), sql.size()) != 0) {
+        Connection->noteError();
+        return;
+    }
+    MYSQL_RES *res = mysql_store_result(my);
+    if (!res) {
+        // A statement without a result set, or an error while reading it.
+        if (mysql_field_count(my) != 0)
+            Connection->noteError();
+        return;
+    }
+    // Drain further results of a multi-statement so the connection stays usable.
+    while (mysql_more_results(my) && mysql_next_result(my) == 0) {
+        if (MYSQL_RES *extra = mysql_store_result(my))
+            mysql_free_result(extra);
+    }
+    m_res = res;
+    const unsigned int n = mysql_num_fields(res);
+    MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    m_names.reserve(int(n));
+    for (unsigned int i = 0; i < n; ++i)
+        m_names.append(QString::fromUtf8(fields[i].name, int(fields[i].name_length)));
+    RecordCount = int(mysql_num_rows(res));
+    m_row = 0;
+    Active = true;
+}
+
+void TOMXDirQuery::ExecSQL()
+{
+    RecordCount = 0;
+    m_loadedRow = -1;
+    if (!Connection || !Connection->Connected())
+        throw EDatabaseError(QStringLiteral("Not connected to the database"), CR_SERVER_GONE_ERROR);
+    MYSQL *my = Connection->handle();
+    const QByteArray sql = sqlBytes(SQL);
+    if (mysql_real_query(my, sql.constData(), sql.size()) != 0) {
+        Connection->noteError();
+        throw EDatabaseError(Connection->LastErrorText(), Connection->LastErrorCode());
+    }
+    m_affected = 0;
+    // A SELECT run through ExecSQL (RELEASE_LOCK) leaves a result that must be read.
+    do {
+        if (MYSQL_RES *res = mysql_store_result(my))
+            mysql_free_result(res);
+        else if (mysql_field_count(my) == 0)
+            m_affected += mysql_affected_rows(my);
+    } while (mysql_more_results(my) && mysql_next_result(my) == 0);
+}
+
+void TOMXDirQuery::loadRow() const
+{
+    if (m_loadedRow == m_row)
+        return;
+    mysql_data_seek(m_res, my_ulonglong(m_row));
+    m_rowData = mysql_fetch_row(m_res);
+    m_lengths = m_rowData ? mysql_fetch_lengths(m_res) : nullptr;
+    m_loadedRow = m_row;
+}
+
+int TOMXDirQuery::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QByteArray TOMXDirQuery::FieldBytesByIndex(int index) const
+{
+    if (!Active || RecordCount < 1 || !m_res || index < 0 || index >= m_names.size())
+        return QByteArray();
+    loadRow();
+    if (!m_rowData || !m_rowData[index])
+        return QByteArray();
+    return QByteArray(m_rowData[index], qsizetype(m_lengths[index]));
+}
+
+QString TOMXDirQuery::FieldByIndex(int index) const
+{
+    if (!Active || RecordCount < 1 || !m_res || index < 0 || index >= m_names.size())
+        return QString();
+    loadRow();
+    if (!m_rowData || !m_rowData[index])
+        return QString();
+    return QString::fromUtf8(m_rowData[index], qsizetype(m_lengths[index]));
+}
+
+QString TOMXDirQuery::FieldByName(const QString &name) const { return FieldByIndex(columnIndex(name)); }
+QByteArray TOMXDirQuery::FieldBytesByName(const QString &name) const { return FieldBytesByIndex(columnIndex(name)); }
+
+bool TOMXDirQuery::FieldIsNull(int index) const
+{
+    if (!Active || RecordCount < 1 || !m_res || index < 0 || index >= m_names.size())
+        return true;
+    loadRow();
+    return !m_rowData || !m_rowData[index];
+}
+
+int TOMXDirQuery::FieldCount() const { return Active ? int(m_names.size()) : 0; }
+QString TOMXDirQuery::FieldName(int index) const { return m_names.value(index); }
+
+void TOMXDirQuery::Next()
+{
+    if (Active && RecordCount >= 1 && m_row < RecordCount - 1)
+        ++m_row;
+}
+
+void TOMXDirQuery::First()
+{
+    if (Active && RecordCount >= 1)
+        m_row = 0;
+}
+
+int TOMXDirQuery::FieldAsInt(const QString &name, int def) const { return StrToIntDef(FieldByName(name), def); }
+qint64 TOMXDirQuery::FieldAsInt64(const QString &name, qint64 def) const { return StrToInt64Def(FieldByName(name), def); }
+double TOMXDirQuery::FieldAsFloat(const QString &name, double def) const { return StrToFloatAny(FieldByName(name), def); }
+TDateTime TOMXDirQuery::FieldAsDateTime(const QString &name) const { return SQLToDateTime(FieldByName(name)); }
+
+// ---------------------------------------------------------------- helpers
+
+void ExecuteSQL(TZConnection *connection, const QString &sql)
+{
+    try {
+        TOMXDirQuery q(connection);
+        q.SQL = sql;
+        q.ExecSQL();
+    } catch (...) {
+    }
+}
+
+QString EscapeSQL(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text)
+        appendEscaped(out, c.unicode());
+    return out;
+}
+
+QString EscapeSQLBytes(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size() + 16);
+    for (char ch : bytes) {
+        const uchar b = uchar(ch);
+        if (b >= 0x80)
+            out += QChar(ushort(kRawByteBase + b));
+        else
+            appendEscaped(out, b);
+    }
+    return out;
+}
+
+QString EscapeSQLStream(QIODevice &stream)
+{
+    return EscapeSQLBytes(stream.readAll());
+}
+
+QString ZeroPad(int number, int width)
+{
+    QString s = QString::number(number);
+    while (s.size() < width)
+        s.prepend(QLatin1Char('0'));
+    return s;
+}
+
+QString SQLDate(TDateTime dt)
+{
+    int y, m, d;
+    dt.decode(y, m, d);
+    return ZeroPad(y, 4) + QLatin1Char('-') + ZeroPad(m, 2) + QLatin1Char('-') + ZeroPad(d, 2);
+}
+
+QString SQLTime(TDateTime dt)
+{
+    int h, m, s;
+    dt.decodeTime(h, m, s);
+    return ZeroPad(h, 2) + QLatin1Char(':') + ZeroPad(m, 2) + QLatin1Char(':') + ZeroPad(s, 2);
+}
+
+QString DateTimeToSQL(TDateTime dt)
+{
+    QString out;
+    if (dt.wholeDays() != 0)
+        out = SQLDate(dt);
+    if (dt.secondOfDay() != 0) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += SQLTime(dt);
+    }
+    return out;
+}
+
+int MonthDays(int month, int year)
+{
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        return 31;
+    case 2:
+        if (year % 400 == 0) return 29;
+        if (year % 100 == 0) return 28;
+        return year % 4 == 0 ? 29 : 28;
+    default:
+        return 30;
+    }
+}
+
+TDateTime SQLToDateTime(const QString &input)
+{
+    QString text = input;
+    qint64 seconds = 0;
+    auto num = [&](int from, int len, int def) {
+        bool ok = false;
+        const int v = text.mid(from, len).toInt(&ok);
+        return ok ? v : def;
+    };
+    if (text.size() >= 10) {
+        const int year = std::max(1, num(0, 4, 1));
+        const int month = std::clamp(num(5, 2, 1), 1, 12);
+        const int day = std::clamp(num(8, 2, 1), 1, MonthDays(month, year));
+        seconds = TDateTime::fromDate(year, month, day).totalSeconds();
+        text = text.mid(11, 8);
+    }
+    if (text.size() >= 8) {
+        const int h = std::clamp(num(0, 2, 0), 0, 23);
+        const int m = std::clamp(num(3, 2, 0), 0, 59);
+        const int s = std::clamp(num(6, 2, 0), 0, 59);
+        seconds += qint64(h) * 3600 + m * 60 + s;
+    }
+    return TDateTime::fromSeconds(seconds);
+}
+
+double StrToFloatAny(const QString &text, double def)
+{
+    if (text.isEmpty())
+        return 0;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : def;
+}
+
+QString FloatToSQL(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    return s;
+}
+
+QString ExtractToken(QString &text, const QSet<QChar> &delimiters)
+{
+    qsizetype i = 0;
+    while (i < text.size() && delimiters.contains(text.at(i)))
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && !delimiters.contains(text.at(i)))
+        ++i;
+    const QString token = text.mid(start, i - start);
+    text = text.mid(i);
+    return token;
+}
+
+int StrToIntDef(const QString &text, int def)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+qint64 StrToInt64Def(const QString &text, qint64 def)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? v : def;
+}
+
+int NewID(TZConnection *connection, const QString &table, const QString &column, int base)
+{
+    const qint64 end = qint64(base) + 1000000;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT Max(%1) as Res FROM %2 WHERE (%1>=\"%3\") AND (%1<\"%4\") ")
+                .arg(column, table).arg(base).arg(end);
+    q.Open();
+    if (!q.Active)
+        throw EDatabaseError(QStringLiteral("Novi ID za %1 nije dohvaćen: %2")
+                                 .arg(table, connection ? connection->LastErrorText() : QString()));
+    const qint64 m = StrToInt64Def(q.FieldByName(QStringLiteral("Res")), 0);
+    q.Close();
+    qint64 candidate = m != 0 ? m + 1 : qint64(base) + 1;
+    // Bounded: a few hundred IDs held by other clients at once is already extreme.
+    constexpr int kMaxAttempts = 1000;
+    for (int attempt = 0; attempt < kMaxAttempts && candidate < end; ++attempt, ++candidate) {
+        q.SQL = QStringLiteral("SELECT GET_LOCK(\"%1.%2.%3\",0)")
+                    .arg(EscapeSQL(connection->Database), table).arg(candidate);
+        q.Open();
+        if (!q.Active)
+            throw EDatabaseError(QStringLiteral("Zaključavanje novog ID-a nije uspjelo: %1")
+                                     .arg(connection->LastErrorText()));
+        const int got = StrToIntDef(q.FieldByIndex(0), 0);
+        q.Close();
+        if (got == 1)
+            return int(candidate);
+    }
+    throw EDatabaseError(QStringLiteral("Nema slobodnog ID-a u rasponu %1 - %2 tablice %3")
+                             .arg(base).arg(end - 1).arg(table));
+}
+
+void ReleaseID(TZConnection *connection, const QString &table, int id)
+{
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT RELEASE_LOCK(\"%1.%2.%3\")").arg(EscapeSQL(connection->Database), table).arg(id);
+    q.ExecSQL();
+}

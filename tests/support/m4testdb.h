@@ -1,0 +1,26 @@
+#pragma once
+// Test database: one database per test process, created from db/schema.sql on the
+// private test server (M4_TEST_SOCKET, or M4_TEST_HOST/M4_TEST_PORT; user root).
+// reset() empties every table, so each test case starts from a fresh schema.
+#include "db/omxcDirQuery.h"
+#include <QString>
+#include <memory>
+
+class M4TestDB {
+public:
+    // The shared connection of the test process; creates the database on first use.
+    static TZConnection *conn();
+    // Empties every table of the test database. Call from init().
+    static void reset();
+    // Another client of the same database (the caller owns it).
+    static std::unique_ptr<TZConnection> newConnection();
+    static QString databaseName();
+    // Runs a statement on conn(); throws EDatabaseError.
+    static void exec(const QString &sql);
+    // First column of the first row of a query on conn(), or empty text.
+    static QString value(const QString &sql);
+    // Applies the server connection settings (socket or host/port, root) to c.
+    static void configure(TZConnection &c, const QString &database);
+    // Runs an SQL script file (statements separated by ';' at line ends) on conn().
+    static void runScript(const QString &path);
+};
