@@ -103,7 +103,7 @@ void TZConnection::Connect()
 
     const QByteArray host = HostName.toUtf8(), user = User.toUtf8(), pass = Password.toUtf8(),
                      db = Database.toUtf8(), sock = Socket.toUtf8();
-    if (!mysql_real_connect(m_mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+    if (!mysql_real_connect(m_mysql, (host.isEmpty() || !sock.isEmpty()) ? nullptr : host.constData(), user.constData(),
                             pass.constData(), db.isEmpty() ? nullptr : db.constData(),
                             unsigned(Port), sock.isEmpty() ? nullptr : sock.constData(), 0)) {
         noteError();
@@ -219,7 +219,9 @@ void TOMXDirQuery::loadRow() const
 {
     if (m_loadedRow == m_row)
         return;
-    mysql_data_seek(m_res, my_ulonglong(m_row));
+    // Seeking walks the row list from its start, so walk forward where we can.
+    if (m_loadedRow < 0 || m_row != m_loadedRow + 1)
+        mysql_data_seek(m_res, my_ulonglong(m_row));
     m_rowData = mysql_fetch_row(m_res);
     m_lengths = m_rowData ? mysql_fetch_lengths(m_res) : nullptr;
     m_loadedRow = m_row;
@@ -466,8 +468,20 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
                                      .arg(connection->LastErrorText()));
         const int got = StrToIntDef(q.FieldByIndex(0), 0);
         q.Close();
-        if (got == 1)
+        if (got != 1)
+            continue;
+        // The maximum read above may be stale: another client can have inserted this
+        // ID and released its lock meanwhile.
+        q.SQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2=\"%3\" LIMIT 1").arg(table, column).arg(candidate);
+        q.Open();
+        const bool opened = q.Active;
+        const bool taken = q.RecordCount > 0;
+        q.Close();
+        if (opened && !taken)
             return int(candidate);
+        ReleaseID(connection, table, int(candidate));
+        if (!opened)
+            throw EDatabaseError(QStringLiteral("Provjera novog ID-a nije uspjela: %1").arg(connection->LastErrorText()));
     }
     throw EDatabaseError(QStringLiteral("Nema slobodnog ID-a u rasponu %1 - %2 tablice %3")
                              .arg(base).arg(end - 1).arg(table));

@@ -1,0 +1,292 @@
+// The query object, escaping against the client library, binary round trips, NewID,
+// the session's sql_mode and a lost connection, on the private test server.
+#include "db/omxcDirQuery.h"
+#include "m4testdb.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <QThread>
+#include <mysql.h>
+
+class TestDirQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { M4TestDB::conn(); }
+    void init() { M4TestDB::reset(); }
+
+    void readsWalkEveryRowOnce();
+    void valuesOutsideAResultAreEmpty();
+    void openSwallowsErrorsExecRaises();
+    void execOnUnconnectedRaises();
+    void escapeAgreesWithClientLibrary();
+    void everyByteRoundTripsThroughBlob();
+    void textRoundTripsUtf8();
+    void sessionKeepsDoubleQuotesAndBackslashes();
+    void newIdRanges_data();
+    void newIdRanges();
+    void newIdSkipsLockedCandidate();
+    void newIdFullRangeRaises();
+    void newIdParallelClients();
+    void lostConnectionNeverCrashes();
+};
+
+void TestDirQuery::readsWalkEveryRowOnce()
+{
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (1,\"a\"),(2,\"b\"),(3,NULL)");
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = "SELECT UserID, UserName FROM users ORDER BY UserID";
+    q.Open();
+    QVERIFY(q.Active);
+    QCOMPARE(q.RecordCount, 3);
+    QStringList seen;
+    for (int i = 0; i < q.RecordCount; ++i) {
+        seen << q.FieldByName("UserID") + ":" + q.FieldByIndex(1);
+        q.Next();
+    }
+    QCOMPARE(seen, QStringList({"1:a", "2:b", "3:"}));
+    // Next on the last row stays there; First goes back.
+    q.Next();
+    QCOMPARE(q.FieldByIndex(0), QStringLiteral("3"));
+    q.First();
+    QCOMPARE(q.FieldByName("username"), QStringLiteral("a"));   // names are case-insensitive
+    QCOMPARE(q.FieldByName("NoSuchColumn"), QString());
+    QCOMPARE(q.FieldByIndex(7), QString());
+    // ExecSQL zeroes RecordCount; the old rows can no longer be read.
+    q.SQL = "UPDATE users SET UserName=\"x\" WHERE UserID=\"2\"";
+    q.ExecSQL();
+    QCOMPARE(q.RecordCount, 0);
+    QCOMPARE(q.FieldByIndex(0), QString());
+    QCOMPARE(q.RowsAffected(), qulonglong(1));
+}
+
+void TestDirQuery::valuesOutsideAResultAreEmpty()
+{
+    TOMXDirQuery q(M4TestDB::conn());
+    QCOMPARE(q.FieldByName("UserID"), QString());   // never opened
+    q.Next();
+    q.First();
+    q.SQL = "SELECT UserID FROM users";
+    q.Open();
+    QVERIFY(q.Active);
+    QCOMPARE(q.RecordCount, 0);
+    QCOMPARE(q.FieldByName("UserID"), QString());
+    q.Close();
+    QVERIFY(!q.Active);
+    QCOMPARE(q.FieldByIndex(0), QString());
+}
+
+void TestDirQuery::openSwallowsErrorsExecRaises()
+{
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = "SELECT * FROM no_such_table";
+    q.Open();
+    QVERIFY(!q.Active);
+    QCOMPARE(q.RecordCount, 0);
+    q.SQL = "INSERT INTO no_such_table VALUES (1)";
+    try {
+        q.ExecSQL();
+        QFAIL("ExecSQL did not raise");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.message().contains("no_such_table"), qPrintable(e.message()));
+    }
+    // ExecuteSQL ignores the same error.
+    ExecuteSQL(M4TestDB::conn(), "INSERT INTO no_such_table VALUES (1)");
+    // The connection is still usable afterwards.
+    q.SQL = "SELECT 1";
+    q.Open();
+    QCOMPARE(q.FieldByIndex(0), QStringLiteral("1"));
+}
+
+void TestDirQuery::execOnUnconnectedRaises()
+{
+    TZConnection idle;
+    TOMXDirQuery q(&idle);
+    q.SQL = "SELECT 1";
+    q.Open();
+    QVERIFY(!q.Active);
+    q.SQL = "DELETE FROM users";
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+}
+
+void TestDirQuery::escapeAgreesWithClientLibrary()
+{
+    MYSQL *my = M4TestDB::conn()->handle();
+    auto clientEscape = [my](const QByteArray &in) {
+        QByteArray out(in.size() * 2 + 1, '\0');
+        out.resize(qsizetype(mysql_real_escape_string(my, out.data(), in.constData(), in.size())));
+        return out;
+    };
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        all.append(char(b));
+        const QByteArray one(1, char(b));
+        QCOMPARE(SQLTextBytes(EscapeSQLBytes(one)), clientEscape(one));
+    }
+    QCOMPARE(SQLTextBytes(EscapeSQLBytes(all)), clientEscape(all));
+    const QString text = QStringLiteral("Čačić \"Đuro\" \\ š'ž\r\n\x1a");
+    QCOMPARE(SQLTextBytes(EscapeSQL(text)), clientEscape(text.toUtf8()));
+}
+
+void TestDirQuery::everyByteRoundTripsThroughBlob()
+{
+    QByteArray all;
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 256; ++b)
+            all.append(char(i == 1 ? 255 - b : b));
+    QBuffer buffer(&all);
+    buffer.open(QIODevice::ReadOnly);
+    M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, WareHouseID, TransactionID, FileBody, FileSize) VALUES "
+                   "(\"1\", now(), \"33024\", \"1\", \"" + EscapeSQLStream(buffer) + "\", \"768\")");
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = "SELECT FileBody, Length(FileBody) AS L FROM carfiles WHERE CarID=\"1\"";
+    q.Open();
+    QCOMPARE(q.FieldByName("L"), QStringLiteral("768"));
+    QCOMPARE(q.FieldBytesByName("FileBody"), all);
+}
+
+void TestDirQuery::textRoundTripsUtf8()
+{
+    const QString name = QStringLiteral("Ćiro \"Šime\" \\ Đurđević 'ž' 🚚");
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"5\", \"" + EscapeSQL(name) + "\")");
+    QCOMPARE(M4TestDB::value("SELECT UserName FROM users WHERE UserID=\"5\""), name);
+}
+
+void TestDirQuery::sessionKeepsDoubleQuotesAndBackslashes()
+{
+    // Whatever the server's global mode, a new connection speaks the console's dialect.
+    const QString global = M4TestDB::value("SELECT @@GLOBAL.sql_mode");
+    M4TestDB::exec("SET GLOBAL sql_mode='ANSI,NO_BACKSLASH_ESCAPES,STRICT_TRANS_TABLES'");
+    std::unique_ptr<TZConnection> c;
+    try {
+        c = M4TestDB::newConnection();
+    } catch (...) {
+        M4TestDB::exec("SET GLOBAL sql_mode='" + global + "'");
+        throw;
+    }
+    M4TestDB::exec("SET GLOBAL sql_mode='" + global + "'");
+    TOMXDirQuery q(c.get());
+    q.SQL = "SELECT \"a\\\"b\" AS T, @@SESSION.sql_mode AS M";
+    q.Open();
+    QCOMPARE(q.FieldByName("T"), QStringLiteral("a\"b"));
+    const QString mode = q.FieldByName("M");
+    QVERIFY2(!mode.contains("ANSI_QUOTES") && !mode.contains("NO_BACKSLASH_ESCAPES"), qPrintable(mode));
+    QVERIFY2(mode.contains("STRICT_TRANS_TABLES"), qPrintable(mode));
+}
+
+void TestDirQuery::newIdRanges_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty table") << "" << 1000000 << 1000001;
+    QTest::newRow("rows in range") << "1000001,1000007" << 1000000 << 1000008;
+    QTest::newRow("only another site's rows") << "2000003" << 1000000 << 1000001;
+    QTest::newRow("rows on both sides") << "999999,1000004,2000000" << 1000000 << 1000005;
+    QTest::newRow("site 3") << "3000010,1000001" << 3000000 << 3000011;
+}
+
+void TestDirQuery::newIdRanges()
+{
+    QFETCH(QString, rows);
+    QFETCH(int, base);
+    QFETCH(int, expected);
+    for (const QString &id : rows.split(',', Qt::SkipEmptyParts))
+        M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"" + id + "\", \"u\")");
+    const int id = NewID(M4TestDB::conn(), "users", "UserID", base);
+    QCOMPARE(id, expected);
+    ReleaseID(M4TestDB::conn(), "users", id);
+}
+
+void TestDirQuery::newIdSkipsLockedCandidate()
+{
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"1000007\", \"u\")");
+    auto other = M4TestDB::newConnection();
+    TOMXDirQuery lock(other.get());
+    lock.SQL = "SELECT GET_LOCK(\"" + M4TestDB::databaseName() + ".users.1000008\",0)";
+    lock.Open();
+    QCOMPARE(lock.FieldByIndex(0), QStringLiteral("1"));
+    QCOMPARE(NewID(M4TestDB::conn(), "users", "UserID", 1000000), 1000009);
+    ReleaseID(M4TestDB::conn(), "users", 1000009);
+    // Once released, the candidate is free again.
+    ReleaseID(other.get(), "users", 1000008);
+    QCOMPARE(NewID(M4TestDB::conn(), "users", "UserID", 1000000), 1000008);
+    ReleaseID(M4TestDB::conn(), "users", 1000008);
+}
+
+void TestDirQuery::newIdFullRangeRaises()
+{
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"1999999\", \"last\")");
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, NewID(M4TestDB::conn(), "users", "UserID", 1000000));
+    // A failing lookup (no such table) raises instead of looping.
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, NewID(M4TestDB::conn(), "no_such_table", "ID", 1000000));
+}
+
+namespace {
+class Allocator : public QThread {
+public:
+    QVector<int> ids;
+    QString error;
+    void run() override
+    {
+        try {
+            auto c = M4TestDB::newConnection();
+            for (int i = 0; i < 40; ++i) {
+                const int id = NewID(c.get(), "users", "UserID", 1000000);
+                TOMXDirQuery q(c.get());
+                q.SQL = QStringLiteral("INSERT INTO users (UserID, UserName) VALUES (\"%1\", \"p\")").arg(id);
+                q.ExecSQL();
+                ReleaseID(c.get(), "users", id);
+                ids << id;
+            }
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+};
+}
+
+void TestDirQuery::newIdParallelClients()
+{
+    std::vector<std::unique_ptr<Allocator>> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.push_back(std::make_unique<Allocator>());
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        QVERIFY(t->wait(120000));
+    QSet<int> all;
+    for (auto &t : threads) {
+        QVERIFY2(t->error.isEmpty(), qPrintable(t->error));
+        for (int id : t->ids) {
+            QVERIFY2(!all.contains(id), qPrintable(QString::number(id)));
+            QVERIFY(id > 1000000 && id < 2000000);
+            all.insert(id);
+        }
+    }
+    QCOMPARE(all.size(), 160);
+    QCOMPARE(M4TestDB::value("SELECT COUNT(DISTINCT UserID) FROM users"), QStringLiteral("160"));
+}
+
+void TestDirQuery::lostConnectionNeverCrashes()
+{
+    auto victim = M4TestDB::newConnection();
+    TOMXDirQuery who(victim.get());
+    who.SQL = "SELECT CONNECTION_ID()";
+    who.Open();
+    const QString id = who.FieldByIndex(0);
+    who.Close();
+    M4TestDB::exec("KILL " + id);
+    TOMXDirQuery q(victim.get());
+    q.SQL = "SELECT UserID FROM users";
+    q.Open();
+    QVERIFY(!q.Active);
+    QCOMPARE(q.RecordCount, 0);
+    QCOMPARE(q.FieldByName("UserID"), QString());
+    q.SQL = "DELETE FROM users";
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+    QVERIFY(!victim->Ping());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, NewID(victim.get(), "users", "UserID", 1000000));
+}
+
+QTEST_GUILESS_MAIN(TestDirQuery)
+#include "tst_dirquery.moc"
