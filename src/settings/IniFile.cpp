@@ -2,6 +2,7 @@
 #include "settings/Win1250.h"
 #include <QFile>
 #include <QSaveFile>
+#include <climits>
 
 namespace {
 
