@@ -1,10 +1,41 @@
+// Marivel 4 Administrator: program entry.
+#include "app/omxcSingleInstance.h"
+#include "app/omxcTermination.h"
+#include "app/vsk45Admin.h"
+#include "login/omxcLogin.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Marivel 4 Administrator"));
-    w.show();
+    const QString title = TfrmAdmin::Title();
+
+    // One copy per desktop: a running copy is brought forward and this one ends.
+    TSingleInstance instance(title);
+    if (instance.NotifyRunning())
+        return 0;
+    instance.Listen();
+
+    QApplication::setApplicationName(title);
+    QApplication::setApplicationDisplayName(title);
+    TTerminationWatcher termination;
+
+    auto frmAdmin = std::make_unique<TfrmAdmin>();
+    frmAdmin->hide();
+    frmAdmin->setWindowTitle(title);
+    frmAdmin->SetCommandLine(QApplication::arguments().mid(1));
+    QObject::connect(&instance, &TSingleInstance::showRequested, frmAdmin.get(), &TfrmAdmin::WMShowInstance);
+    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, frmAdmin.get(),
+                     &TfrmAdmin::RequestTermination);
+
+    if (!frmAdmin->Connect())
+        return 1;
+    if (!frmAdmin->Login())
+        return frmAdmin->LastLoginResult() == lrCancelled ? 0 : 1;
+    if (!frmAdmin->FormInit())
+        return 1;
+    frmAdmin->show();
     return app.exec();
 }

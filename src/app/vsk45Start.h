@@ -1,0 +1,24 @@
+#pragma once
+// The splash window: the product picture cut to its outline, shown from the main window's
+// creation until half a second after it is first shown.
+#include <QImage>
+#include <QWidget>
+
+class QTimer;
+
+class TfrmStart : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmStart(QWidget *parent = nullptr);
+
+    QTimer *tmClose;
+    const QImage &Picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void FormCreate();
+    void tmCloseTimer();
+    QImage m_picture;
+};

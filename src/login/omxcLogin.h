@@ -1,0 +1,28 @@
+#pragma once
+// The password test, the loading of the current user record and the user-event log.
+#include "login/omxcUser.h"
+#include <QString>
+
+class TZConnection;
+
+enum TLoginResult { lrAccepted = 0, lrNoUser = 1, lrWrongPassword = 2, lrCancelled = 3 };
+
+// One log-in attempt: tests the password of userID and, when it is accepted, fills user and
+// writes the log-in row. The typed password is accepted when the stored hash equals the
+// server's Old_Password() or Password() of it. Returns a TLoginResult code 0..2.
+int TryLogin(TZConnection *connection, int userID, const QString &password, const QString &applicationName,
+             TOMXUser &user);
+// Fills user from the users, usergroups and usergrouplink rows of userID.
+void LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user);
+
+// CONNECTION_ID() of the connection; 0 when it cannot be read.
+int GetConnectionID(TZConnection *connection);
+// Writes the log-in row (log-out equal to log-in); errors are ignored.
+TUserEventRow LogUserLogin(TZConnection *connection, const QString &applicationName, int userID);
+// Writes the log-out time into the row written by LogUserLogin; errors are ignored.
+void LogUserLogout(TZConnection *connection, const TUserEventRow &row);
+
+// " [192.168.1.10]": the first IPv4 address of the computer's own host name; empty on failure.
+QString LocalIPText();
+// The computer name, at most 255 characters.
+QString ComputerName();

@@ -1,0 +1,67 @@
+#include "login/vsk45PassInput.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class TMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '+';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void SetPasswordMask(QLineEdit *edit)
+{
+    auto *style = new TMaskStyle;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
+}
+
+TfrmPassInput::TfrmPassInput(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPassInput"));
+    lbPass = new QLabel(this);
+    lbPass->setObjectName(QStringLiteral("lbPass"));
+    edtPass = new QLineEdit(this);
+    edtPass->setObjectName(QStringLiteral("edtPass"));
+    SetPasswordMask(edtPass);
+    lbPass->setBuddy(edtPass);
+    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edtPass, &QLineEdit::returnPressed, this, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbPass);
+    layout->addWidget(edtPass);
+    layout->addLayout(buttons);
+    setMinimumWidth(300);
+}
+
+void TfrmPassInput::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    edtPass->setFocus();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The rows of the vehicle list: every vehicle with its type and group and, when asked,
+// its newest event with the battery verdict and the head and total of its file queue.
+#include "db/omxcDateTime.h"
+#include <QList>
+#include <QString>
+
+class TZConnection;
+class TOMXStorage;
+
+struct TCarListRow {
+    // Vehicle, type and group (always filled).
+    int CarID = 0;
+    QString CarName;
+    QString CarGroup;          // the group's name, "Negrupirano" when empty
+    QString DBGroupName;       // the group's name as read
+    QString CarIMEI;
+    QString CarTypeName;
+    QString CarDescription;    // line breaks as blanks
+    bool CarScheduled = false;
+    int CarImageID = 0;
+    int CarTypeID = 0;
+    int CarGroupID = 0;
+    int CarIconID = 0;
+    int CarColor = 0;
+    int CarDeviceVersion = 0;
+    double Umin = 0;
+    double Umax = 0;
+
+    // Newest event (HasStatus when the event part was fetched).
+    bool HasStatus = false;
+    QString EventType;
+    TDateTime EventStart;
+    int EventResultID = 0;     // 0..255
+    QString EventResult;
+    double Ugt = 0, Upt = 0, Ug5 = 0, Up5 = 0;
+    bool Motor = false;
+    QString BatteryStatus;
+    int BatteryStatusID = -1;  // 0, 1 or 2; -1 when not fetched
+
+    // Oldest pending outgoing file (HasQueue when the queue part was fetched).
+    bool HasQueue = false;
+    QString FileToSend;
+    double FileSize = 0;       // kilobytes
+    QString FileUser;
+    double SizeTotal = 0;      // kilobytes
+
+    bool operator==(const TCarListRow &) const = default;
+};
+
+struct TCarListOptions {
+    bool VehicleStatusRefresh = true;
+    bool VehicleQueueRefresh = true;
+};
+
+// Reads the list with a fixed number of statements whatever the number of vehicles
+// (one for the vehicles, one for the newest events, one for the queues). Rows come in
+// the database's order of the vehicle query. statements (optional) gets the count.
+QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &options,
+                               int *statements = nullptr);
+
+// The same rows read vehicle by vehicle: the vehicle query, then per vehicle the newest
+// event, the oldest pending file and, when there is one, the pending total.
+QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarListOptions &options,
+                                         int *statements = nullptr);
+
+// Replaces the store's vehicle records (kind 34) with one record per row, in row order.
+void FillCarObjects(TOMXStorage &store, const QList<TCarListRow> &rows);
+
+inline const char *const EmptyQueueText = "Prazan red čekanja";
+
+// Configuration copy by drag and drop.
+// The drag text of a row.
+QString CarConfigDragText(const QString &carName);
+// A drop is allowed only onto another vehicle.
+inline bool CanDropCarConfig(int dragCarID, int targetCarID) { return dragCarID != targetCarID; }
+QString CopyCarConfigQuestion(const QString &sourceName, const QString &targetName);
+// Copies the source's 256-byte configuration record into the target vehicle and queues
+// it as a "Config" file. A record of another length (or the same vehicle) copies
+// nothing; returns whether the statements were run (their errors are ignored).
+bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, int userID);

@@ -1,0 +1,105 @@
+#pragma once
+// The "Vehicles" tab's list: the banded vehicle grid cxCarsView with the vehicle count
+// strip. The main window owns the connection, the store, the settings and the actions;
+// it hands them over with the setters and runs acRefreshCarsExecute.
+#include "platform/gridview.h"
+#include "vehicles/omxcCarList.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class TOMXStorage;
+class TOMXUser;
+class TZConnection;
+
+class TCarsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCarsPanel(QWidget *parent = nullptr);
+    ~TCarsPanel() override;
+
+    void setConnection(TZConnection *connection) { m_connection = connection; }
+    // The user whose ID goes into the queued configuration files.
+    void setCurrentUser(const TOMXUser *user) { m_user = user; }
+    // The store whose vehicle list every refresh replaces (may stay unset).
+    void setStore(TOMXStorage *store) { m_store = store; }
+    void setVehicleStatusRefresh(bool on) { VehicleStatusRefresh = on; }
+    void setVehicleQueueRefresh(bool on) { VehicleQueueRefresh = on; }
+    // Actions enabled only while a vehicle row is focused ("Edit vehicle", "Delete
+    // vehicle", "Vehicle config", "Send zone to vehicle", "Send firmware", "Send
+    // boot-loader", "Send sleep command...").
+    void setVehicleActions(const QList<QAction *> &actions);
+    // Run by a double click when enabled.
+    void setEditAction(QAction *action) { m_editAction = action; }
+    // The grid's pop-up menu.
+    void setContextMenu(QMenu *menu);
+
+    TGridView *cxCarsView = nullptr;
+    QLabel *lbCarCount = nullptr;
+    bool VehicleStatusRefresh = true;
+    bool VehicleQueueRefresh = true;
+    // Drag source of the configuration copy.
+    int DragCarID = 0;
+    QString DragCarName;
+
+    // The focused vehicle; 0 and empty when no vehicle row is focused.
+    int focusedCarID() const;
+    QString focusedCarName() const;
+    bool hasFocusedCar() const { return cxCarsView->focusedRecordIndex() >= 0; }
+    int carIDOfRecord(int record) const;
+    QString carNameOfRecord(int record) const;
+    // Rows the grid shows under its filter.
+    int shownCarCount() const { return cxCarsView->visibleRecordCount(); }
+
+    // The status bar texts of the last refresh: its end time and "DB %2.3f sec".
+    QString lastRefreshTime() const { return m_lastTime; }
+    QString lastRefreshDuration() const { return m_lastDuration; }
+
+    // Column indexes of the grid.
+    int colImage, colCarName, colCarGroup, colCarType, colCarDesc, colScheduled, colEventType, colEventStart,
+        colEventResult, colFileToSend, colFileSize, colFileUser, colSizeTotal, colBatteryStatus, colIMEI,
+        colColumn3, colColumn4, colCarID, colEventResultID, colBatteryStatusID;
+
+public slots:
+    // Rebuilds the grid and the store's vehicles.
+    void acRefreshCarsExecute();
+    // Enables the vehicle actions as the focused row says.
+    void cxCarsViewFocusedRecordChanged();
+
+signals:
+    void refreshStarted();
+    // The middle and right status bar texts.
+    void refreshFinished(const QString &time, const QString &duration);
+    void carCountChanged(int count);
+    void focusedCarChanged(int carID);
+
+public:
+    // Handlers of the grid (public so that they can be driven without a real drag).
+    void cxCarsViewCustomDrawCell(TGridCellDraw *draw);
+    QString cxCarsViewGetDragDropText(int record) const;
+    void cxCarsViewStartDrag(int record);
+    bool cxCarsViewDragOver(int sourceRecord, int targetRecord) const;
+    void cxCarsViewDragDrop(int sourceRecord, int targetRecord);
+    void cxCarsViewDblClick(int record);
+    void cxCarsViewDataControllerFilterChanged();
+
+private:
+    void buildColumns();
+    void fillRecord(int record, const TCarListRow &row);
+    QImage picture(int carImageID);
+
+    TZConnection *m_connection = nullptr;
+    const TOMXUser *m_user = nullptr;
+    TOMXStorage *m_store = nullptr;
+    QList<QPointer<QAction>> m_vehicleActions;
+    QPointer<QAction> m_editAction;
+    bool m_dragStarted = false;
+    QHash<int, QImage> m_pictures;     // one picture per image type and refresh
+    QString m_lastTime;
+    QString m_lastDuration;
+};

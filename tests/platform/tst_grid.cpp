@@ -1,0 +1,454 @@
+#include "platform/displayformat.h"
+#include "platform/gridview.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+// Vehicle, start (days), size in kb, note; a grid grouped by the hidden vehicle column.
+struct Grid {
+    TGridView view;
+    int car, start, size, note, flag;
+    Grid()
+    {
+        car = view.addColumn(TGridColumn("cxCar", "Vehicle").setVisible(false));
+        start = view.addColumn(TGridColumn("cxStart", "Start", TGridType::DateTime).setWidth(120));
+        size = view.addColumn(TGridColumn("cxSize", "File size", TGridType::Float).setFormat(",0.000 kb;-,0.000 kb"));
+        note = view.addColumn(TGridColumn("cxNote", "Note").setWidth(200));
+        flag = view.addColumn(TGridColumn("cxFlag", "Processed", TGridType::Boolean));
+    }
+    TGridModel *m() { return view.model(); }
+    int add(const QString &carName, double startDays, const QVariant &kb, const QString &text, bool f = false)
+    {
+        const int r = m()->appendRecord();
+        m()->setValue(r, car, carName);
+        m()->setValue(r, start, TDateTime(startDays));
+        m()->setValue(r, size, kb);
+        m()->setValue(r, note, text);
+        m()->setValue(r, flag, f);
+        return r;
+    }
+    void fill()
+    {
+        m()->beginUpdate();
+        m()->setRecordCount(0);
+        add("ZG-2", 45000.5, 1.5, "beta");
+        add("ZG-1", 45000.25, 2.0, "alpha");
+        add("ZG-2", 45001.0, QVariant(), "gamma");
+        add("ZG-1", 45002.0, 0.5, "delta", true);
+        add("ST-9", 45000.0, 10.0, "");
+        m()->endUpdate();
+    }
+    QStringList notes()
+    {
+        QStringList out;
+        for (int r : m()->displayOrder())
+            out << m()->value(r, note).toString();
+        return out;
+    }
+};
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void sortingInsideGroups()
+    {
+        Grid g;
+        g.fill();
+        QCOMPARE(g.notes(), (QStringList{"beta", "alpha", "gamma", "delta", ""}));   // load order
+        g.m()->setGroupColumns({g.car});
+        g.m()->setSortColumns({{g.start, Qt::DescendingOrder}});
+        QCOMPARE(g.notes(), (QStringList{"", "delta", "alpha", "gamma", "beta"}));
+        QCOMPARE(g.m()->rowCount(), 3);
+        const QModelIndex zg1 = g.m()->index(1, 0);
+        QVERIFY(g.m()->isGroupRow(zg1));
+        QCOMPARE(g.m()->groupValue(zg1).toString(), QString("ZG-1"));
+        QCOMPARE(g.m()->rowCount(zg1), 2);
+        QCOMPARE(g.m()->recordOf(g.m()->index(0, 0, zg1)), 3);
+        QCOMPARE(g.m()->groupRowText(zg1), QString("Vehicle : ZG-1"));
+        // Groups descending; header click on a text column sorts by it.
+        g.m()->setGroupOrder(g.car, Qt::DescendingOrder);
+        QCOMPARE(g.notes(), (QStringList{"gamma", "beta", "delta", "alpha", ""}));
+        g.m()->sort(g.note, Qt::AscendingOrder);
+        QCOMPARE(g.notes(), (QStringList{"beta", "gamma", "alpha", "delta", ""}));
+        // Record indexes never change.
+        QCOMPARE(g.m()->value(1, g.note).toString(), QString("alpha"));
+    }
+
+    void nestedGroupsAndRows()
+    {
+        Grid g;
+        g.fill();
+        g.view.groupBy(g.car);
+        g.view.groupBy(g.flag);
+        QCOMPARE(g.m()->groupCount(), 2);
+        QVERIFY(!g.view.isColumnVisible(g.flag));      // grouped columns leave the header
+        const QModelIndex zg1 = g.m()->index(1, 0);
+        QCOMPARE(g.m()->rowCount(zg1), 2);             // processed and not
+        const QModelIndex inner = g.m()->index(0, 0, zg1);
+        QCOMPARE(g.m()->groupLevel(inner), 1);
+        QCOMPARE(g.m()->groupRecordCount(inner), 1);
+        QCOMPARE(g.m()->groupKey(inner), g.m()->groupKey(g.m()->groupIndexByKey(g.m()->groupKey(inner))));
+        // Shown rows: 3 + 4 group rows + 5 records when all are expanded.
+        g.view.expandAll();
+        QCOMPARE(g.view.displayRowCount(), 12);
+        g.view.setExpanded(zg1, false);
+        QCOMPARE(g.view.displayRowCount(), 8);
+        for (int row = 0; row < g.view.displayRowCount(); ++row)
+            QCOMPARE(g.view.displayRowOf(g.view.indexAtDisplayRow(row)), row);
+        g.view.ungroup(g.flag);
+        QVERIFY(g.view.isColumnVisible(g.flag));
+        QCOMPARE(g.m()->groupColumns(), QList<int>{g.car});
+    }
+
+    void summaries_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QString>("groupZG2");
+        // Sizes: ZG-2 1.5 and empty, ZG-1 2.0 and 0.5, ST-9 10.0.
+        QTest::newRow("count ignores empty") << int(TSummaryKind::Count) << "" << "4" << "1";
+        QTest::newRow("sum") << int(TSummaryKind::Sum) << ",0.000 kb;-,0.000 kb" << "14.000 kb" << "1.500 kb";
+        QTest::newRow("average ignores empty") << int(TSummaryKind::Average) << "0.00" << "3.50" << "1.50";
+        QTest::newRow("min") << int(TSummaryKind::Min) << "0.0" << "0.5" << "1.5";
+        QTest::newRow("max") << int(TSummaryKind::Max) << "0.0" << "10.0" << "1.5";
+        QTest::newRow("column format when none given") << int(TSummaryKind::Sum) << "" << "14.000 kb" << "1.500 kb";
+    }
+    void summaries()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(QString, footer);
+        QFETCH(QString, groupZG2);
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.m()->addFooterSummary(TGridSummaryItem(g.size, TSummaryKind(kind), format));
+        g.m()->addGroupSummary(TGridSummaryItem(g.size, TSummaryKind(kind), format));
+        g.fill();
+        QCOMPARE(g.m()->footerTextForColumn(g.size), footer);
+        const QModelIndex zg2 = g.m()->index(2, 0);
+        QCOMPARE(g.m()->groupValue(zg2).toString(), QString("ZG-2"));
+        QCOMPARE(g.m()->groupSummaryTextForColumn(zg2, g.size), groupZG2);
+        // Bound group summaries follow the group text in brackets and show under their column.
+        QCOMPARE(g.m()->groupRowText(zg2), "Vehicle : ZG-2 (" + groupZG2 + ")");
+        QCOMPARE(g.m()->data(zg2.siblingAtColumn(g.size)).toString(), groupZG2);
+    }
+
+    void summaryTextHookAndUnboundItems()
+    {
+        Grid g;
+        TGridSummaryItem hooked(g.start, TSummaryKind::Count);
+        hooked.getText = [](const QVariant &v, const QString &t) { return t + " rows of " + v.toString(); };
+        g.m()->addFooterSummary(hooked);
+        g.m()->addFooterSummary(TGridSummaryItem(-1, TSummaryKind::Sum, "0.0"));   // bound to nothing
+        g.m()->setGroupColumns({g.car});
+        g.m()->addGroupSummary(TGridSummaryItem(-1, TSummaryKind::Count));
+        g.fill();
+        QCOMPARE(g.m()->footerTextForColumn(g.start), QString("5 rows of 5"));
+        QVERIFY(g.m()->footerSummaryText(1).isEmpty());
+        QCOMPARE(g.m()->groupRowText(g.m()->index(0, 0)), QString("Vehicle : ST-9"));
+        // An empty sum reaches the hook as a null value.
+        Grid e;
+        QVariant seen = 1;
+        TGridSummaryItem sum(e.size, TSummaryKind::Sum);
+        sum.getText = [&](const QVariant &v, const QString &t) { seen = v; return t; };
+        e.m()->addFooterSummary(sum);
+        e.m()->beginUpdate();
+        e.add("A", 1, QVariant(), "x");
+        e.m()->endUpdate();
+        QVERIFY(e.m()->footerTextForColumn(e.size).isEmpty());
+        QVERIFY(seen.isNull());
+    }
+
+    void displayTexts()
+    {
+        Grid g;
+        const int kind = g.view.addColumn(TGridColumn("cxKind", "Kind", TGridType::Integer)
+                                              .setLookup({{0, "Send"}, {1, "Rec"}}));
+        const int dur = g.view.addColumn(TGridColumn("cxDur", "Duration", TGridType::Time));
+        g.fill();
+        g.m()->setValue(0, kind, 1);
+        g.m()->setValue(0, dur, QVariant(1.5));
+        QCOMPARE(g.m()->displayText(0, kind), QString("Rec"));
+        QCOMPARE(g.m()->displayText(0, dur), LongTimeText(TDateTime::fromSeconds(12 * 3600)));
+        QCOMPARE(g.m()->displayText(0, g.size), FormatFloat(",0.000 kb;-,0.000 kb", 1.5));
+        QCOMPARE(g.m()->displayText(0, g.start), DateTimeText(TDateTime(45000.5)));
+        QVERIFY(g.m()->displayText(2, g.size).isEmpty());
+        const QModelIndex idx = g.m()->indexOfRecord(3, g.flag);
+        QCOMPARE(g.m()->data(idx, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(g.m()->data(idx, Qt::AccessibleTextRole).toString(), QString("Yes"));
+    }
+
+    void bulkUpdateRebuildsOnce()
+    {
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.m()->setSortColumns({{g.start, Qt::DescendingOrder}});
+        g.m()->addFooterSummary(TGridSummaryItem(g.size, TSummaryKind::Sum));
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        QSignalSpy resets(g.m(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(g.m(), &QAbstractItemModel::dataChanged);
+        g.m()->beginUpdate();
+        for (int i = 0; i < 1000; ++i)
+            g.add(QString("C%1").arg(i % 7), 45000 + i, 1.0, QString::number(i));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(g.m()->visibleRecordCount(), 0);      // nothing sorted or grouped yet
+        QVERIFY(!g.view.treeView()->updatesEnabled());
+        g.m()->endUpdate();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(g.view.treeView()->updatesEnabled());
+        QCOMPARE(g.m()->visibleRecordCount(), 1000);
+        QCOMPARE(g.m()->rowCount(), 7);
+        QCOMPARE(g.m()->footerSummaryValue(0).toDouble(), 1000.0);
+        // A single change of a column that orders nothing repaints one row only.
+        g.m()->setValue(5, g.note, "changed");
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        g.m()->setValue(5, g.size, 3.0);
+        QCOMPARE(g.m()->footerSummaryValue(0).toDouble(), 1002.0);
+        // A change of the sort key re-sorts.
+        g.m()->setValue(5, g.start, TDateTime(50000));
+        QCOMPARE(resets.count(), 2);
+        const QModelIndex first = g.m()->index(0, 0, g.m()->indexOfRecord(5).parent());
+        QCOMPARE(g.m()->recordOf(first), 5);
+    }
+
+    void filterCountsVisibleRecords()
+    {
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.m()->addFooterSummary(TGridSummaryItem(g.start, TSummaryKind::Count));
+        g.fill();
+        QSignalSpy spy(&g.view, &TGridView::filterChanged);
+        g.view.setFilterText("ta");             // beta, delta
+        QCOMPARE(g.view.visibleRecordCount(), 2);
+        QVERIFY(!spy.isEmpty());
+        QCOMPARE(spy.last().at(0).toInt(), 2);
+        QCOMPARE(g.m()->rowCount(), 2);        // ST-9 has no row left
+        QCOMPARE(g.m()->footerTextForColumn(g.start), QString("2"));
+        g.view.setFilterText("zg-1 ALP");       // every word, any visible or grouped column
+        QCOMPARE(g.view.visibleRecordCount(), 1);
+        g.view.setFilterText("zg", g.note);      // one column only
+        QCOMPARE(g.view.visibleRecordCount(), 0);
+        g.m()->setFilterPredicate([&](int r) { return g.m()->value(r, g.flag).toBool(); });
+        g.view.setFilterText(QString());
+        QCOMPARE(g.view.visibleRecordCount(), 1);
+        g.view.clearFilter();
+        QCOMPARE(g.view.visibleRecordCount(), 5);
+        QCOMPARE(spy.last().at(0).toInt(), 5);
+    }
+
+    void incrementalSearchByTyping()
+    {
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.m()->setSortColumns({{g.start, Qt::AscendingOrder}});
+        g.fill();
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        g.view.collapseAll();
+        QTreeView *tv = g.view.treeView();
+        tv->setFocus();
+        QCOMPARE(g.view.searchColumn(), g.note);    // the first visible text column
+        QTest::keyClicks(tv, "g");
+        QCOMPARE(g.view.focusedRecordIndex(), 2);   // gamma, inside a collapsed group
+        QVERIFY(g.view.isExpanded(g.view.focusedIndex().parent()));
+        QCOMPARE(g.view.searchText(), QString("g"));
+        QTest::keyClicks(tv, "x");                  // no match: the text and the row stay
+        QCOMPARE(g.view.searchText(), QString("g"));
+        QCOMPARE(g.view.focusedRecordIndex(), 2);
+        QTest::keyClick(tv, Qt::Key_Backspace);
+        QVERIFY(g.view.searchText().isEmpty());
+        QTest::keyClicks(tv, "AL");                 // case-insensitive prefix
+        QCOMPARE(g.view.focusedRecordIndex(), 1);
+        // The next match from the focused row on.
+        g.m()->setValue(4, g.note, "alto");
+        QVERIFY(g.view.incrementalSearch("al"));
+        QCOMPARE(g.view.focusedRecordIndex(), 1);
+        QVERIFY(!g.view.findNext());                // nothing further down
+        QVERIFY(g.view.findNext(false));
+        QCOMPARE(g.view.focusedRecordIndex(), 4);
+        // Moving the focus ends the search.
+        QTest::keyClick(tv, Qt::Key_Down);
+        QVERIFY(g.view.searchText().isEmpty());
+    }
+
+    void focusSignalsAndDoubleClick()
+    {
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.fill();
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        g.view.expandAll();
+        QSignalSpy focus(&g.view, &TGridView::focusedRecordChanged);
+        QSignalSpy dbl(&g.view, &TGridView::recordDoubleClicked);
+        QCOMPARE(g.view.focusedRecordIndex(), -1);
+        g.view.setFocusedRecordIndex(3);
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.last().at(0).toInt(), -1);
+        QCOMPARE(focus.last().at(1).toInt(), 3);
+        g.view.setFocusedRowIndex(0);                // a group row
+        QVERIFY(g.view.isGroupRowFocused());
+        QCOMPARE(focus.last().at(1).toInt(), -1);
+        QCOMPARE(g.view.focusedRowIndex(), 0);
+        QTreeView *tv = g.view.treeView();
+        const QRect r = tv->visualRect(g.m()->indexOfRecord(1, g.note));
+        QTest::mousePress(tv->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseRelease(tv->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dbl.count(), 1);
+        QCOMPARE(dbl.last().at(0).toInt(), 1);
+    }
+
+    void reloadKeepsRowIndexAndExpansion()
+    {
+        Grid g;
+        g.m()->setGroupColumns({g.car});
+        g.fill();
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        g.view.expandAll();
+        g.view.setExpanded(g.m()->index(0, 0), false);      // ST-9 collapsed
+        g.view.setFocusedRowIndex(4);
+        const QString before = g.m()->groupKey(g.m()->index(1, 0));
+        g.fill();                                             // the same rows again
+        QVERIFY(!g.view.isExpanded(g.m()->index(0, 0)));
+        QVERIFY(g.view.isExpanded(g.m()->index(1, 0)));
+        QCOMPARE(g.m()->groupKey(g.m()->index(1, 0)), before);
+        QCOMPARE(g.view.focusedRowIndex(), 4);
+        // Fewer rows: the focus moves to the last row.
+        g.m()->beginUpdate();
+        g.m()->setRecordCount(0);
+        g.add("ZG-1", 1, 1.0, "only");
+        g.m()->endUpdate();
+        QCOMPARE(g.view.focusedRowIndex(), g.view.displayRowCount() - 1);
+        // Sorting keeps the focused record.
+        g.fill();
+        g.view.expandAll();
+        g.view.setFocusedRecordIndex(2);
+        g.m()->setSortColumns({{g.note, Qt::DescendingOrder}});
+        QCOMPARE(g.view.focusedRecordIndex(), 2);
+    }
+
+    void bandedLayout()
+    {
+        TGridView view;
+        const int image = view.addColumn(TGridColumn("cxImage", "Vehicle image", TGridType::Picture)
+                                             .setBand(0, 0, 4).setOptions(false, false, false, false));
+        const int name = view.addColumn(TGridColumn("cxName", "Vehicle name").setBand(1, 0).setBold());
+        const int group = view.addColumn(TGridColumn("cxGroup", "Vehicle group").setBand(1, 1));
+        const int type = view.addColumn(TGridColumn("cxType", "Vehicle type").setBand(1, 2));
+        const int desc = view.addColumn(TGridColumn("cxDesc", "Vehicle description").setBand(1, 3));
+        const int imei = view.addColumn(TGridColumn("cxImei", "Vehicle IMEI").setBand(2, 0));
+        const int id = view.addColumn(TGridColumn("cxID", "", TGridType::Integer).setVisible(false));
+        view.setBands({{"", 140, true}, {"", 200, false}, {"", 100, false}});
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int lh = view.lineHeight();
+        QCOMPARE(view.rowHeight(), 4 * lh);
+        const QRect row(0, 0, view.viewport()->width(), view.rowHeight());
+        const QRect img = view.cellRect(row, image, 0);
+        QCOMPARE(img, QRect(0, 0, 140, 4 * lh));                 // fixed band, spans the record's lines
+        const int flex = view.viewport()->width() - 140;
+        QCOMPARE(view.cellRect(row, name, 0), QRect(140, 0, flex * 200 / 300, lh));
+        QCOMPARE(view.cellRect(row, desc, 0).top(), 3 * lh);
+        QCOMPARE(view.cellRect(row, imei, 0).right(), view.viewport()->width() - 1);
+        QCOMPARE(view.cellRect(row, imei, 0).height(), 4 * lh);    // a band's last row fills it
+        QVERIFY(view.cellRect(row, id, 0).isNull());
+        QCOMPARE(view.visibleColumns(), (QList<int>{image, name, group, type, desc, imei}));
+        // Rows still work as rows.
+        view.model()->beginUpdate();
+        for (int i = 0; i < 3; ++i) {
+            const int r = view.model()->appendRecord();
+            view.model()->setValue(r, name, QString("V%1").arg(2 - i));
+            view.model()->setValue(r, id, i);
+        }
+        view.model()->endUpdate();
+        view.model()->sort(name);
+        QCOMPARE(view.model()->displayOrder(), (QVector<int>{2, 1, 0}));
+        QCOMPARE(view.treeView()->visualRect(view.model()->indexOfRecord(1, name)).height(), 4 * lh);
+    }
+
+    void rowDragDrop()
+    {
+        Grid g;
+        g.fill();
+        g.view.setRowDragEnabled(true);
+        g.view.setDragTextProvider([&](int r) { return g.m()->value(r, g.note).toString() + " config"; });
+        g.view.setDropAcceptor([&](int src, int tgt) { return g.m()->value(src, g.car) != g.m()->value(tgt, g.car); });
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        QVERIFY(!g.view.canDrop(1, 1));
+        QVERIFY(!g.view.canDrop(1, 3));          // same vehicle, refused by the owner
+        QVERIFY(g.view.canDrop(1, 0));
+        QSignalSpy dropped(&g.view, &TGridView::recordDropped);
+        std::unique_ptr<QMimeData> mime(g.view.createRecordMime(1));
+        QCOMPARE(mime->text(), QString("alpha config"));
+        QTreeView *tv = g.view.treeView();
+        const QPoint target = tv->visualRect(g.m()->indexOfRecord(0, g.note)).center();
+        QDropEvent drop(target, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &drop);
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped.last().at(0).toInt(), 1);
+        QCOMPARE(dropped.last().at(1).toInt(), 0);
+        // A drop onto a row the owner refuses, or data of another grid, does nothing.
+        const QPoint refused = tv->visualRect(g.m()->indexOfRecord(3, g.note)).center();
+        QDropEvent drop2(refused, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &drop2);
+        Grid other;
+        std::unique_ptr<QMimeData> foreign(other.view.createRecordMime(1));
+        QDropEvent drop3(target, Qt::CopyAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &drop3);
+        QCOMPARE(dropped.count(), 1);
+    }
+
+    void readableAsItemView()
+    {
+        Grid g;
+        g.fill();
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(g.view.treeView());
+        QVERIFY(iface);
+        QAccessibleTableInterface *table = iface->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 5);
+        QAccessibleInterface *cell = table->cellAt(1, g.note);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QString("alpha"));
+        QCOMPARE(g.m()->headerData(g.size, Qt::Horizontal).toString(), QString("File size"));
+    }
+
+    void contextMenuFocusesRowFirst()
+    {
+        Grid g;
+        g.fill();
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        int focusedWhenAsked = -2;
+        connect(&g.view, &TGridView::contextMenuAboutToShow, this, [&] { focusedWhenAsked = g.view.focusedRecordIndex(); });
+        QTreeView *tv = g.view.treeView();
+        const QPoint p = tv->visualRect(g.m()->indexOfRecord(2, g.note)).center();
+        emit tv->customContextMenuRequested(p);
+        QCOMPARE(focusedWhenAsked, 2);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

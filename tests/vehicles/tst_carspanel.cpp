@@ -1,0 +1,382 @@
+// The vehicles panel: grid contents, refresh with both settings, colours, focus, count,
+// actions, double click and the configuration copy by drag and drop.
+#include "db/omxcDirQuery.h"
+#include "login/omxcUser.h"
+#include "m4testdb.h"
+#include "mapstore/omxcStorage.h"
+#include "platform/prompt.h"
+#include "vehicles/vsk45CarsPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray record256()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(255 - i));
+    return b;
+}
+
+} // namespace
+
+class TestCarsPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsEveryVehicle();
+    void settingsOffLeaveColumnsEmpty();
+    void cellColours_data();
+    void cellColours();
+    void focusKeepsRowIndex();
+    void countFollowsFilter();
+    void actionsFollowFocus();
+    void doubleClickEdits();
+    void dragAndDropCopiesConfiguration();
+    void dropRefused();
+    void screenshot();
+
+private:
+    int recordOf(int carID) const;
+    TScriptedPrompt m_prompt;
+    TOMXUser m_user;
+    TOMXStorage m_store;
+    TCarsPanel *m_panel = nullptr;
+};
+
+void TestCarsPanel::initTestCase()
+{
+    M4TestDB::conn();
+    SetPrompt(&m_prompt);
+}
+
+void TestCarsPanel::init()
+{
+    M4TestDB::reset();
+    m_prompt = TScriptedPrompt();
+    M4TestDB::exec("INSERT INTO dbgroups (DBGroupID, DBType, DBGroupName) VALUES (10, 'C', 'Teretna')");
+    M4TestDB::exec("INSERT INTO cartypes (CarTypeID, CarTypeName, CarImageID, Umin, Umax) VALUES "
+                   "(1, 'Kamion', 3, 11, 14.5), (2, 'Kombi', 1, 11, 14.5), (3, 'Autobus', 6, 22, 29)");
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (5, 'ana')");
+    M4TestDB::exec("INSERT INTO cars (CarID, CarName, CarGroupID, CarTypeID, CarIMEI, CarScheduled, CarDescription) VALUES "
+                   "(100, 'Dubrovnik 1', 10, 1, '350000000000100', 'Y', 'Hladnjača\\r\\nlinija jug'), "
+                   "(101, 'Split 2', 0, 2, '350000000000101', 'N', ''), "
+                   "(102, 'Osijek 3', 10, 3, '350000000000102', 'Y', 'Gradski prijevoz'), "
+                   "(103, 'Zadar 4', 0, 1, '', 'N', ''), "
+                   "(104, 'Bjelovar 5', 10, 2, '', 'N', '')");
+    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt, Upt, Ug5, Up5) VALUES "
+                   "(100, 'O', '2024-05-02 09:30:15', 0, 12.5, 12.4, 12.3, 12.2), "
+                   "(101, 'F', '2024-05-02 10:00:00', 238, 12.5, 12.4, 14.0, 12.2), "
+                   "(102, 'G', '2024-05-02 11:00:00', 226, 20, 25, 25, 25), "
+                   "(104, 'S', '2024-05-02 12:00:00', 17, 12.5, 12.4, 12.3, 12.2)");
+    M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSize, FileDescription, UserID) VALUES "
+                   "(100, '2024-05-01 10:00:00', 2048, 'Firmware: a.bin', 5), "
+                   "(100, '2024-05-03 10:00:00', 1536, 'Config', 0)");
+    m_user = TOMXUser();
+    m_user.UserID = 5;
+    m_panel = new TCarsPanel;
+    m_panel->setConnection(M4TestDB::conn());
+    m_panel->setCurrentUser(&m_user);
+    m_panel->setStore(&m_store);
+    m_panel->resize(1000, 600);
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+}
+
+void TestCarsPanel::cleanup()
+{
+    delete m_panel;
+    m_panel = nullptr;
+}
+
+int TestCarsPanel::recordOf(int carID) const
+{
+    for (int r = 0; r < m_panel->cxCarsView->model()->recordCount(); ++r)
+        if (m_panel->carIDOfRecord(r) == carID)
+            return r;
+    return -1;
+}
+
+void TestCarsPanel::showsEveryVehicle()
+{
+    QSignalSpy started(m_panel, &TCarsPanel::refreshStarted);
+    QSignalSpy finished(m_panel, &TCarsPanel::refreshFinished);
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(finished.at(0).at(1).toString().contains(QRegularExpression("^DB [ 0-9]\\d*\\.\\d{3} sec$")));
+    QCOMPARE(finished.at(0).at(0).toString(), m_panel->lastRefreshTime());
+    QVERIFY(!m_panel->lastRefreshTime().isEmpty());
+
+    const TGridModel *m = m_panel->cxCarsView->model();
+    QCOMPARE(m->recordCount(), 5);
+    QCOMPARE(m_store.Count(okCar), 5);
+    // Sorted by name.
+    QStringList shown;
+    for (int row = 0; row < m_panel->cxCarsView->displayRowCount(); ++row)
+        shown << m->data(m_panel->cxCarsView->indexAtDisplayRow(row).siblingAtColumn(m_panel->colCarName)).toString();
+    QCOMPARE(shown, QStringList({"Bjelovar 5", "Dubrovnik 1", "Osijek 3", "Split 2", "Zadar 4"}));
+
+    const int r = recordOf(100);
+    QCOMPARE(m->displayText(r, m_panel->colCarGroup), QStringLiteral("Teretna"));
+    QCOMPARE(m->displayText(r, m_panel->colCarType), QStringLiteral("Kamion"));
+    QCOMPARE(m->displayText(r, m_panel->colCarDesc), QStringLiteral("Hladnjača  linija jug"));
+    QCOMPARE(m->displayText(r, m_panel->colScheduled), QStringLiteral("Included in schedule"));
+    QCOMPARE(m->displayText(r, m_panel->colEventType), QStringLiteral("On-line"));
+    QCOMPARE(DateTimeToSQL(TDateTime(m->value(r, m_panel->colEventStart).toDouble())), QStringLiteral("2024-05-02 09:30:15"));
+    QCOMPARE(m->displayText(r, m_panel->colEventResult), QStringLiteral("Ok"));
+    QCOMPARE(m->displayText(r, m_panel->colBatteryStatus), QStringLiteral("OK"));
+    QCOMPARE(m->displayText(r, m_panel->colFileToSend), QStringLiteral("Firmware: a.bin"));
+    QCOMPARE(m->displayText(r, m_panel->colFileUser), QStringLiteral("ana"));
+    QCOMPARE(m->value(r, m_panel->colFileSize).toDouble(), 2.0);
+    QCOMPARE(m->value(r, m_panel->colSizeTotal).toDouble(), 3.5);
+    QVERIFY(m->displayText(r, m_panel->colFileSize).endsWith(QStringLiteral(" Kb")));
+    QCOMPARE(m->displayText(r, m_panel->colIMEI), QStringLiteral("350000000000100"));
+    QVERIFY(!m->picture(r, m_panel->colImage).isNull());
+    QCOMPARE(m->picture(r, m_panel->colImage).size(), QSize(160, 100));
+
+    const int split = recordOf(101);
+    QCOMPARE(m->displayText(split, m_panel->colCarGroup), QStringLiteral("Negrupirano"));
+    QCOMPARE(m->displayText(split, m_panel->colFileToSend), QStringLiteral("Prazan red čekanja"));
+    QCOMPARE(m->displayText(split, m_panel->colBatteryStatus), QStringLiteral("Moguća greška kod sustava napajanja"));
+    // A vehicle without events.
+    const int zadar = recordOf(103);
+    QCOMPARE(m->displayText(zadar, m_panel->colEventResult), QStringLiteral("Ok"));
+    QCOMPARE(m->displayText(zadar, m_panel->colBatteryStatus), QStringLiteral("Nema podataka"));
+    QCOMPARE(m->value(zadar, m_panel->colEventStart).toDouble(), 0.0);
+
+    // Vehicles of one image type share one picture.
+    QCOMPARE(m->value(r, m_panel->colImage).value<QImage>().constBits(),
+             m->value(zadar, m_panel->colImage).value<QImage>().constBits());
+    QVERIFY(m->value(r, m_panel->colImage).value<QImage>().constBits()
+            != m->value(split, m_panel->colImage).value<QImage>().constBits());
+}
+
+void TestCarsPanel::settingsOffLeaveColumnsEmpty()
+{
+    m_panel->setVehicleStatusRefresh(false);
+    m_panel->setVehicleQueueRefresh(false);
+    m_panel->acRefreshCarsExecute();
+    const TGridModel *m = m_panel->cxCarsView->model();
+    QCOMPARE(m->recordCount(), 5);
+    for (int r = 0; r < m->recordCount(); ++r) {
+        for (int c : {m_panel->colEventType, m_panel->colEventStart, m_panel->colEventResult, m_panel->colBatteryStatus,
+                      m_panel->colFileToSend, m_panel->colFileSize, m_panel->colFileUser, m_panel->colSizeTotal,
+                      m_panel->colEventResultID, m_panel->colBatteryStatusID})
+            QVERIFY2(m->value(r, c).isNull(), qPrintable(m->column(c).name));
+        QVERIFY(!m->value(r, m_panel->colCarName).toString().isEmpty());
+    }
+    // Cells without data are drawn normally.
+    TGridCellDraw d;
+    d.record = 0;
+    d.column = m_panel->colEventResult;
+    d.background = Qt::white;
+    m_panel->cxCarsViewCustomDrawCell(&d);
+    QCOMPARE(d.background, QColor(Qt::white));
+    d.column = m_panel->colBatteryStatus;
+    m_panel->cxCarsViewCustomDrawCell(&d);
+    QCOMPARE(d.background, QColor(Qt::white));
+
+    // Switching the settings on fills them on the next refresh.
+    m_panel->setVehicleStatusRefresh(true);
+    m_panel->setVehicleQueueRefresh(true);
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m->displayText(recordOf(100), m_panel->colFileToSend), QStringLiteral("Firmware: a.bin"));
+    QCOMPARE(m->displayText(recordOf(100), m_panel->colEventResult), QStringLiteral("Ok"));
+}
+
+void TestCarsPanel::cellColours_data()
+{
+    QTest::addColumn<int>("carID");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QColor>("resultColour");
+    QTest::addColumn<QColor>("batteryColour");
+    const QColor green(191, 255, 191), yellow(255, 255, 166), red(255, 187, 187);
+    QTest::newRow("ok") << 100 << "Ok" << green << green;
+    QTest::newRow("238 yellow, battery 2") << 101 << "Korisnik prekinuo" << yellow << yellow;
+    QTest::newRow("226 red, battery 1") << 102 << "Uređaj ne odgovara" << red << red;
+    QTest::newRow("no event") << 103 << "Ok" << green << green;
+    QTest::newRow("17 empty on red") << 104 << "" << red << green;
+}
+
+void TestCarsPanel::cellColours()
+{
+    QFETCH(int, carID);
+    QFETCH(QString, result);
+    QFETCH(QColor, resultColour);
+    QFETCH(QColor, batteryColour);
+    m_panel->acRefreshCarsExecute();
+    const int r = recordOf(carID);
+    QCOMPARE(m_panel->cxCarsView->model()->displayText(r, m_panel->colEventResult), result);
+    TGridCellDraw d;
+    d.record = r;
+    d.column = m_panel->colEventResult;
+    d.background = Qt::blue;
+    d.textColor = Qt::white;
+    m_panel->cxCarsViewCustomDrawCell(&d);
+    QCOMPARE(d.background, resultColour);
+    QCOMPARE(d.textColor, QColor(Qt::black));
+    d.column = m_panel->colBatteryStatus;
+    d.background = Qt::blue;
+    m_panel->cxCarsViewCustomDrawCell(&d);
+    QCOMPARE(d.background, batteryColour);
+    // Other cells keep the grid's colours.
+    d.column = m_panel->colCarName;
+    d.background = Qt::blue;
+    m_panel->cxCarsViewCustomDrawCell(&d);
+    QCOMPARE(d.background, QColor(Qt::blue));
+}
+
+void TestCarsPanel::focusKeepsRowIndex()
+{
+    m_panel->acRefreshCarsExecute();
+    m_panel->cxCarsView->setFocusedRowIndex(2);
+    QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Osijek 3"));
+    // A vehicle sorted before it: the same row number now holds another vehicle.
+    M4TestDB::exec("INSERT INTO cars (CarID, CarName) VALUES (105, 'Bakar 6')");
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m_panel->cxCarsView->focusedRowIndex(), 2);
+    QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Dubrovnik 1"));
+    QCOMPARE(m_panel->focusedCarID(), 100);
+    // Fewer rows than the remembered index: the last row.
+    m_panel->cxCarsView->setFocusedRowIndex(5);
+    M4TestDB::exec("DELETE FROM cars WHERE CarID IN (103, 105)");
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m_panel->cxCarsView->focusedRowIndex(), 3);
+    QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Split 2"));
+}
+
+void TestCarsPanel::countFollowsFilter()
+{
+    QSignalSpy counts(m_panel, &TCarsPanel::carCountChanged);
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
+    m_panel->cxCarsView->setFilterText(QStringLiteral("Teretna"));
+    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("3"));
+    m_panel->cxCarsView->setFilterText(QStringLiteral("nothing like it"));
+    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("0"));
+    m_panel->cxCarsView->clearFilter();
+    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
+    QCOMPARE(counts.last().at(0).toInt(), 5);
+}
+
+void TestCarsPanel::actionsFollowFocus()
+{
+    QAction edit(QStringLiteral("Edit vehicle")), del(QStringLiteral("Delete vehicle")), add(QStringLiteral("Add new vehicle"));
+    m_panel->setVehicleActions({&edit, &del});
+    QVERIFY(!edit.isEnabled());
+    QVERIFY(!del.isEnabled());
+    m_panel->acRefreshCarsExecute();
+    QVERIFY(!edit.isEnabled());   // nothing focused yet
+    m_panel->cxCarsView->setFocusedRowIndex(0);
+    QVERIFY(edit.isEnabled());
+    QVERIFY(del.isEnabled());
+    QVERIFY(add.isEnabled());
+    m_panel->cxCarsView->setFocusedRowIndex(-1);
+    QVERIFY(!edit.isEnabled());
+    QVERIFY(add.isEnabled());
+    // An empty list.
+    m_panel->cxCarsView->setFocusedRowIndex(0);
+    M4TestDB::exec("DELETE FROM cars");
+    m_panel->acRefreshCarsExecute();
+    QVERIFY(!edit.isEnabled());
+    QCOMPARE(m_panel->focusedCarID(), 0);
+}
+
+void TestCarsPanel::doubleClickEdits()
+{
+    QAction edit(QStringLiteral("Edit vehicle"));
+    QSignalSpy triggered(&edit, &QAction::triggered);
+    m_panel->setVehicleActions({&edit});
+    m_panel->setEditAction(&edit);
+    m_panel->acRefreshCarsExecute();
+    m_panel->cxCarsView->setFocusedRowIndex(1);
+    const QModelIndex idx = m_panel->cxCarsView->indexAtDisplayRow(1);
+    QTreeView *tree = m_panel->cxCarsView->treeView();
+    const QRect rowRect = tree->visualRect(idx.siblingAtColumn(tree->treePosition() < 0 ? 0 : tree->treePosition()));
+    QVERIFY2(rowRect.isValid(), qPrintable(QStringLiteral("%1 %2").arg(tree->visualRect(idx).width()).arg(tree->treePosition())));
+    const QPoint p(tree->viewport()->width() / 2, rowRect.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(triggered.size(), 1);
+    edit.setEnabled(false);
+    m_panel->cxCarsViewDblClick(m_panel->cxCarsView->focusedRecordIndex());
+    QCOMPARE(triggered.size(), 1);
+}
+
+void TestCarsPanel::dragAndDropCopiesConfiguration()
+{
+    M4TestDB::exec("UPDATE cars SET CarConfig=\"" + EscapeSQLBytes(record256()) + "\" WHERE CarID=102");
+    m_panel->acRefreshCarsExecute();
+    TGridView *g = m_panel->cxCarsView;
+    const int source = recordOf(102), target = recordOf(101);
+    QCOMPARE(m_panel->cxCarsViewGetDragDropText(source), QStringLiteral("Osijek 3 config"));
+    emit g->recordDragStarted(source);
+    QCOMPARE(m_panel->DragCarID, 102);
+    QCOMPARE(m_panel->DragCarName, QStringLiteral("Osijek 3"));
+    QVERIFY(!g->canDrop(source, source));
+    QVERIFY(g->canDrop(source, target));
+
+    m_prompt.confirmAnswers = {false};
+    emit g->recordDropped(source, target);
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Primjeniti konfiguraciju vozila \"Osijek 3\" na vozilu \"Split 2\"?"));
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles WHERE CarID=101"), QStringLiteral("0"));
+
+    m_prompt.confirmAnswers = {true};
+    emit g->recordDropped(source, target);
+    QCOMPARE(M4TestDB::value("SELECT HEX(CarConfig) FROM cars WHERE CarID=101"), QString::fromLatin1(record256().toHex().toUpper()));
+    QCOMPARE(M4TestDB::value("SELECT CONCAT(FileDescription, '/', WareHouseID, '/', FileSize, '/', UserID, '/', "
+                             "IsFileSent, '/', FileSendRec, '/', HEX(FileBody)) FROM carfiles WHERE CarID=101"),
+             "Config/33024/256/5/N/S/" + QString::fromLatin1(record256().toHex().toUpper()));
+    // The list is not refreshed by the copy; the next refresh shows the file.
+    QCOMPARE(g->model()->displayText(target, m_panel->colFileToSend), QStringLiteral("Prazan red čekanja"));
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(g->model()->displayText(recordOf(101), m_panel->colFileToSend), QStringLiteral("Config"));
+    QCOMPARE(g->model()->displayText(recordOf(101), m_panel->colFileUser), QStringLiteral("ana"));
+}
+
+void TestCarsPanel::dropRefused()
+{
+    // A source whose configuration is not 256 bytes: asked, then nothing happens.
+    M4TestDB::exec("UPDATE cars SET CarConfig=\"short\" WHERE CarID=102");
+    m_panel->acRefreshCarsExecute();
+    TGridView *g = m_panel->cxCarsView;
+    const int source = recordOf(102), target = recordOf(101);
+    emit g->recordDragStarted(source);
+    m_prompt.confirmAnswers = {true};
+    emit g->recordDropped(source, target);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles WHERE CarID=101"), QStringLiteral("0"));
+    QCOMPARE(M4TestDB::value("SELECT CarConfig FROM cars WHERE CarID=101"), QString());
+
+    // The drag source is the vehicle remembered when the drag started, also when a
+    // refresh moved the rows meanwhile: dropping it onto its own (moved) row is refused.
+    M4TestDB::exec("INSERT INTO cars (CarID, CarName) VALUES (105, 'Aaa')");
+    m_panel->acRefreshCarsExecute();
+    QVERIFY(!g->canDrop(source, recordOf(102)));
+    emit g->recordDropped(source, recordOf(102));
+    QCOMPARE(m_prompt.shown.size(), 1);
+}
+
+void TestCarsPanel::screenshot()
+{
+    const QString dir = qEnvironmentVariable("M4_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("M4_SCREENSHOT_DIR not set");
+    m_panel->resize(1100, 520);
+    m_panel->acRefreshCarsExecute();
+    m_panel->cxCarsView->setFocusedRowIndex(1);
+    QApplication::processEvents();
+    QVERIFY(m_panel->grab().save(dir + QStringLiteral("/carspanel.png")));
+}
+
+QTEST_MAIN(TestCarsPanel)
+#include "tst_carspanel.moc"
