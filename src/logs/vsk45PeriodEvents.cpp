@@ -126,7 +126,7 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
     edtNovo->setFont(bold);
     edtNovo->setFrame(false);
     edtNovo->setCursor(Qt::ArrowCursor);
-    edtNovo->setFixedWidth(230);
+    edtNovo->setFixedWidth(250);
     edtNovo->setAccessibleName(QStringLiteral("Period"));
     Label2->setBuddy(edtNovo);
     QAction *glyph = edtNovo->addAction(calendarGlyph(), QLineEdit::TrailingPosition);

@@ -11,11 +11,11 @@ TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     cxEventViewUser = g->addColumn(TGridColumn(QStringLiteral("cxEventViewUser"), QStringLiteral("User"))
                                        .setVisible(false));
     cxEventViewStart = g->addColumn(TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Login"),
-                                                TGridType::DateTime).setWidth(140));
+                                                TGridType::DateTime).setWidth(165));
     cxEventViewEnd = g->addColumn(TGridColumn(QStringLiteral("cxEventViewEnd"), QStringLiteral("Logout"),
-                                              TGridType::DateTime).setWidth(140));
+                                              TGridType::DateTime).setWidth(165));
     cxEventViewDuration = g->addColumn(TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"),
-                                                   TGridType::Time).setWidth(110));
+                                                   TGridType::Time).setWidth(95));
     cxEventViewApplication = g->addColumn(TGridColumn(QStringLiteral("cxEventViewApplication"),
                                                       QStringLiteral("Application")).setWidth(170).setBold());
     cxEventViewHost = g->addColumn(TGridColumn(QStringLiteral("cxEventViewHost"), QStringLiteral("Host")).setWidth(170));

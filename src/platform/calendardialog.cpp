@@ -23,12 +23,23 @@ public:
 
     int columns() const { return m_dlg->weekHeader.isEmpty() ? 7 : 8; }
     int firstDayColumn() const { return columns() - 7; }
+    // The week column is as wide as its caption needs; the days share the rest.
+    int weekWidth() const
+    {
+        if (firstDayColumn() == 0)
+            return 0;
+        return qMin(width() / 4, fontMetrics().horizontalAdvance(m_dlg->weekHeader) + 8);
+    }
     QRect cellRect(int row, int column) const    // row 0 is the header
     {
-        const double cw = double(width()) / columns();
         const double rh = double(height()) / 7;
-        return QRect(int(column * cw), int(row * rh), int((column + 1) * cw) - int(column * cw),
-                     int((row + 1) * rh) - int(row * rh));
+        const int top = int(row * rh), bottom = int((row + 1) * rh);
+        const int ww = weekWidth();
+        if (column < firstDayColumn())
+            return QRect(0, top, ww, bottom - top);
+        const double cw = double(width() - ww) / 7;
+        const int c = column - firstDayColumn();
+        return QRect(ww + int(c * cw), top, int((c + 1) * cw) - int(c * cw), bottom - top);
     }
     QDate dateAtPos(const QPoint &pos) const
     {

@@ -3,7 +3,9 @@
 #include "platform/prompt.h"
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -270,6 +272,8 @@ void TGridPrinter::preview(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog *dialog = createPreview(parent, &printer);
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog->resize(screen->availableGeometry().size() * 0.9);
     dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
     dialog->exec();
     delete dialog;

@@ -42,6 +42,23 @@ int payloadValue(const QMimeData *mime, const char *format, const void *grid)
 }
 
 int scaled(int v, double s) { return qRound(v * s); }
+
+// Sort mark of a column header: a small triangle, up for ascending, down for descending.
+void drawSortMark(QPainter *p, const QRect &rect, int lineHeight, Qt::SortOrder order, const QColor &color)
+{
+    const int cx = rect.right() - 9, cy = rect.top() + qMin(rect.height(), lineHeight) / 2;
+    QPolygon tri;
+    if (order == Qt::AscendingOrder)
+        tri << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
+    else
+        tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawPolygon(tri);
+    p->restore();
+}
 } // namespace
 
 // ======================================================================= internal widgets
@@ -209,7 +226,6 @@ protected:
 
     void dropEvent(QDropEvent *e) override
     {
-        qDebug("drop");
         int source = -1;
         const int target = dropTarget(e, &source);
         if (source >= 0 && target >= 0 && m_grid->canDrop(source, target)) {
@@ -249,6 +265,17 @@ public:
     }
 
 protected:
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        p->save();
+        QHeaderView::paintSection(p, rect, logical);
+        p->restore();
+        bool sorted = false;
+        const Qt::SortOrder o = m_grid->model()->sortOrderOf(logical, &sorted);
+        if (sorted)
+            drawSortMark(p, rect, rect.height(), o, palette().buttonText().color());
+    }
+
     void mousePressEvent(QMouseEvent *e) override
     {
         m_pressPos = e->position().toPoint();
@@ -268,9 +295,7 @@ protected:
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pressPos), e->globalPosition(),
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QHeaderView::mouseReleaseEvent(&release);
-            auto *mime = new QMimeData;
-            mime->setData(QLatin1String(kColumnMime), mimePayload(m_grid, column));
-            mime->setText(m_grid->model()->column(column).caption);
+            QMimeData *mime = m_grid->createColumnMime(column);
             auto *drag = new QDrag(this);
             drag->setMimeData(mime);
             QPixmap pm(sectionSize(column), height());
@@ -318,6 +343,7 @@ public:
     explicit TGridGroupBox(TGridView *grid) : QWidget(grid), m_grid(grid)
     {
         setAcceptDrops(true);
+        setObjectName(QStringLiteral("groupByBox"));
         setAccessibleName(tr("Group by box"));
         setContextMenuPolicy(Qt::DefaultContextMenu);
     }
@@ -549,13 +575,17 @@ protected:
             QStyleOptionHeader opt;
             opt.initFrom(this);
             opt.rect = c.rect;
-            opt.text = m_grid->model()->column(c.column).caption;
-            opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
             bool sorted = false;
             const Qt::SortOrder o = m_grid->model()->sortOrderOf(c.column, &sorted);
-            opt.sortIndicator = !sorted ? QStyleOptionHeader::None
-                                : (o == Qt::AscendingOrder ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown);
-            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            QRect text = c.rect.adjusted(4, 0, -4, 0);
+            if (sorted) {
+                drawSortMark(&p, c.rect, m_grid->lineHeight(), o, palette().buttonText().color());
+                text.setRight(c.rect.right() - 17);
+            }
+            p.setPen(palette().buttonText().color());
+            const QString caption = m_grid->model()->column(c.column).caption;
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
         }
     }
 
@@ -610,6 +640,7 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     m_header = new TGridHeader(this, m_tree);
     m_tree->setHeader(m_header);
     m_footer = new TGridFooter(this, m_tree);
+    m_footer->setAccessibleName(tr("Summary"));
     m_footer->hide();
     m_bandHeader = new TGridBandHeader(this, m_tree);
     m_bandHeader->hide();
@@ -628,8 +659,7 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     m_tree->setModel(m_model);
     m_header->setSectionsMovable(true);
     m_header->setSectionsClickable(true);
-    m_header->setSortIndicatorShown(true);
-    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_header->setSortIndicatorShown(false);
     m_header->setStretchLastSection(false);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -675,20 +705,15 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
         m_groupBox->update();
     });
     connect(m_model, &TGridModel::sortingChanged, this, [this] {
-        const auto sorts = m_model->sortColumns();
-        if (sorts.isEmpty())
-            m_header->setSortIndicator(-1, Qt::AscendingOrder);
-        else
-            m_header->setSortIndicator(sorts.first().first, sorts.first().second);
+        m_header->viewport()->update();
         m_bandHeader->update();
         m_groupBox->update();
     });
-    connect(m_model, &TGridModel::summariesChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &TGridModel::summariesChanged, this, &TGridView::updateFooterAndBox);
     connect(m_model, &TGridModel::filterChanged, this, [this] {
         const bool on = m_model->isFiltered();
         m_filterBar->setVisible(on && !m_model->filterText().isEmpty());
         m_filterLabel->setText(tr("Filter: %1").arg(m_model->filterText()));
-        emit filterChanged(m_model->visibleRecordCount());
     });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (!m_model->column(section).sortable)
@@ -990,6 +1015,15 @@ void TGridView::fitColumns()
 
 void TGridView::updateFooterAndBox()
 {
+    if (m_footerVisible) {
+        QStringList texts;
+        for (int c : visibleColumns()) {
+            const QString t = m_model->footerTextForColumn(c);
+            if (!t.isEmpty())
+                texts << m_model->column(c).caption + QStringLiteral(": ") + t;
+        }
+        m_footer->setAccessibleDescription(texts.join(QStringLiteral("; ")));
+    }
     m_footer->update();
     m_bandHeader->update();
     m_groupBox->update();
@@ -1674,6 +1708,15 @@ bool TGridView::canDrop(int sourceRecord, int targetRecord) const
     if (sourceRecord < 0 || targetRecord < 0 || sourceRecord == targetRecord)
         return false;
     return m_dropAcceptor ? m_dropAcceptor(sourceRecord, targetRecord) : true;
+}
+
+QMimeData *TGridView::createColumnMime(int column) const
+{
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(kColumnMime), mimePayload(this, column));
+    if (column >= 0 && column < m_model->columnTotal())
+        mime->setText(m_model->column(column).caption);
+    return mime;
 }
 
 QMimeData *TGridView::createRecordMime(int record) const

@@ -165,8 +165,10 @@ public:
     void setDragTextProvider(std::function<QString(int record)> f) { m_dragText = std::move(f); }
     void setDropAcceptor(std::function<bool(int sourceRecord, int targetRecord)> f) { m_dropAcceptor = std::move(f); }
     bool canDrop(int sourceRecord, int targetRecord) const;
-    // The drag data of a record of this grid (what a row drag carries).
+    // The drag data of a record of this grid (what a row drag carries), and of a column
+    // header dragged towards the grouping area.
     QMimeData *createRecordMime(int record) const;
+    QMimeData *createColumnMime(int column) const;
 
     // Drawing (used by the view and by printing)
     void paintRecordRow(QPainter *p, const QRect &rowRect, const QModelIndex &index, bool selected,

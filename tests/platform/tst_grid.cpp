@@ -105,6 +105,35 @@ private slots:
         QCOMPARE(g.m()->groupColumns(), QList<int>{g.car});
     }
 
+    void groupingAreaTakesDroppedHeaders()
+    {
+        Grid g;
+        g.fill();
+        g.view.setGroupByBoxVisible(true);
+        g.view.resize(600, 300);
+        g.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        QWidget *box = g.view.findChild<QWidget *>("groupByBox");
+        QVERIFY(box && box->isVisible());
+        auto dropOnBox = [&](int column, int x) {
+            std::unique_ptr<QMimeData> mime(g.view.createColumnMime(column));
+            const QPoint pos(x, box->height() / 2);
+            QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QDropEvent drop(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+        };
+        dropOnBox(g.note, box->width() - 5);
+        QCOMPARE(g.m()->groupColumns(), QList<int>{g.note});
+        QVERIFY(!g.view.isColumnVisible(g.note));
+        QVERIFY(g.view.isExpanded(g.m()->index(0, 0)));
+        dropOnBox(g.flag, 2);                        // in front of the first group
+        QCOMPARE(g.m()->groupColumns(), (QList<int>{g.flag, g.note}));
+        dropOnBox(g.size, box->width() - 5);
+        QCOMPARE(g.m()->groupColumns(), (QList<int>{g.flag, g.note, g.size}));
+        QCOMPARE(g.m()->groupLevel(g.m()->index(0, 0, g.m()->index(0, 0, g.m()->index(0, 0)))), 2);
+    }
+
     void summaries_data()
     {
         QTest::addColumn<int>("kind");
@@ -379,7 +408,14 @@ private slots:
         view.model()->endUpdate();
         view.model()->sort(name);
         QCOMPARE(view.model()->displayOrder(), (QVector<int>{2, 1, 0}));
-        QCOMPARE(view.treeView()->visualRect(view.model()->indexOfRecord(1, name)).height(), 4 * lh);
+        // A record is one row of the view; its cells have their own places in it.
+        QTreeView *tv = view.treeView();
+        const QRect imgRect = tv->visualRect(view.model()->indexOfRecord(1, image));
+        QCOMPARE(imgRect.height(), 4 * lh);
+        const QRect nameRect = tv->visualRect(view.model()->indexOfRecord(1, name));
+        QCOMPARE(nameRect, QRect(140, imgRect.top(), flex * 200 / 300, lh));
+        QCOMPARE(tv->indexAt(nameRect.center()), view.model()->indexOfRecord(1, name));
+        QCOMPARE(tv->indexAt(imgRect.center()), view.model()->indexOfRecord(1, image));
     }
 
     void rowDragDrop()
@@ -399,20 +435,28 @@ private slots:
         std::unique_ptr<QMimeData> mime(g.view.createRecordMime(1));
         QCOMPARE(mime->text(), QString("alpha config"));
         QTreeView *tv = g.view.treeView();
+        // Enter, move over a row, drop; returns whether the move was accepted.
+        auto dragTo = [&](const QPoint &pos, QMimeData *data) {
+            QDragEnterEvent enter(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tv->viewport(), &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tv->viewport(), &move);
+            const bool accepted = move.isAccepted();
+            QDropEvent drop(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tv->viewport(), &drop);
+            return accepted;
+        };
         const QPoint target = tv->visualRect(g.m()->indexOfRecord(0, g.note)).center();
-        QDropEvent drop(target, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &drop);
+        QVERIFY(dragTo(target, mime.get()));
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(dropped.last().at(0).toInt(), 1);
         QCOMPARE(dropped.last().at(1).toInt(), 0);
-        // A drop onto a row the owner refuses, or data of another grid, does nothing.
+        // Over a row the owner refuses, or with data of another grid, nothing is accepted.
         const QPoint refused = tv->visualRect(g.m()->indexOfRecord(3, g.note)).center();
-        QDropEvent drop2(refused, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &drop2);
+        QVERIFY(!dragTo(refused, mime.get()));
         Grid other;
         std::unique_ptr<QMimeData> foreign(other.view.createRecordMime(1));
-        QDropEvent drop3(target, Qt::CopyAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &drop3);
+        QVERIFY(!dragTo(target, foreign.get()));
         QCOMPARE(dropped.count(), 1);
     }
 
