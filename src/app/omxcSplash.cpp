@@ -71,7 +71,7 @@ void drawPin(QPainter &p, const QPointF &tip, qreal size)
     p.setBrush(Qt::NoBrush);
     const QPointF c = tip + QPointF(0, -size * 1.45);
     for (int i = 1; i <= 2; ++i) {
-        const qreal r = size * (0.85 + 0.45 * i);
+        const qreal r = size * (0.75 + 0.4 * i);
         p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 35 * 16, 110 * 16);
     }
     p.restore();
@@ -115,8 +115,8 @@ QImage ProductPicture()
     p.drawPath(road);
     p.restore();
 
-    drawTruck(p, QPointF(228, 136));
-    drawPin(p, QPointF(302, 122), 17);
+    drawTruck(p, QPointF(226, 142));
+    drawPin(p, QPointF(318, 128), 15);
 
     // The emblem, standing over the card's top edge.
     const QPointF centre(58, 50);

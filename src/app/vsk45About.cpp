@@ -55,7 +55,16 @@ public:
     explicit TSidePanel(QWidget *parent) : QWidget(parent)
     {
         setFixedWidth(170);
-        m_picture = ProductPicture().scaledToWidth(150, Qt::SmoothTransformation);
+        // The picture without its background, as the splash shows it.
+        QImage picture = ProductPicture().convertToFormat(QImage::Format_ARGB32);
+        const QRgb background = picture.pixel(0, 0);
+        for (int y = 0; y < picture.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (line[x] == background)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+        m_picture = picture.scaledToWidth(150, Qt::SmoothTransformation);
     }
 protected:
     void paintEvent(QPaintEvent *) override

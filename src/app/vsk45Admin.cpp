@@ -128,23 +128,24 @@ TfrmAdmin::~TfrmAdmin()
 
 void TfrmAdmin::FormCreate()
 {
-    // (1) Both bottom panels start collapsed.
+    // Both bottom panels start collapsed.
     spConnectStatus->setSizes({1, 0});
     spUserLog->setSizes({1, 0});
-    // (2) Splash.
+    // The splash shows until the window has been shown.
     frmStart = new TfrmStart(this);
     frmStart->show();
     frmStart->repaint();
-    // (3), (4) Program and data folders.
+    QCoreApplication::processEvents();
+    // Program and data folders.
     AppDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     DataDir.clear();
     EnsureDataDir(DataDir);
-    // (5) The current user record.
+    // The current user record.
     User = new TOMXUser;
-    // (6) Connection settings.
+    // Connection settings.
     ReadDBSettings(DataDir + QStringLiteral("/veskdb.ini"), DataDir, DBSettings);
     ApplyDBSettings(DBSettings, conMain);
-    // (7) The last user, preselected at log-in.
+    // The last user, preselected at log-in.
     User->UserID = ReadLastUserID(DataDir);
 }
 
@@ -338,6 +339,8 @@ void TfrmAdmin::createTabs()
     });
     pnConnectStatus->installEventFilter(this);
     pnUserLog->installEventFilter(this);
+    spConnectStatus->installEventFilter(this);
+    spUserLog->installEventFilter(this);
 }
 
 void TfrmAdmin::createStatusBar()
@@ -345,18 +348,19 @@ void TfrmAdmin::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("BottomBar"));
     bar->setSizeGripEnabled(true);
-    auto field = [this, bar](const char *name, int width) {
+    auto field = [bar](const char *name, int width, const char *accessible) {
         auto *l = new QLabel(bar);
         l->setObjectName(QString::fromLatin1(name));
+        l->setAccessibleName(QString::fromLatin1(accessible));
         l->setFixedWidth(width);
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         bar->addWidget(l);
         return l;
     };
-    sbInfo = field("sbInfo", 250);
-    sbRefreshTime = field("sbRefreshTime", 180);
-    sbRefreshDuration = field("sbRefreshDuration", 100);
+    sbInfo = field("sbInfo", 250, "Information");
+    sbRefreshTime = field("sbRefreshTime", 180, "Last vehicle refresh");
+    sbRefreshDuration = field("sbRefreshDuration", 100, "Vehicle refresh duration");
     auto led = [bar](const char *name, const char *tip) {
         auto *l = new QLabel(bar);
         l->setObjectName(QString::fromLatin1(name));
@@ -377,6 +381,9 @@ void TfrmAdmin::reportStartupError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
+    // The splash stays on top of everything; it must not hide the reason the start ended.
+    if (frmStart)
+        frmStart->hide();
     Prompt().message(nullptr, text, IPrompt::Error);
 }
 
@@ -533,7 +540,7 @@ TAdminSettings TfrmAdmin::CurrentSettings() const
     s.RefreshInterval = tmRefresh->interval();
     s.RefreshCallInterval = tmRefreshStatus->interval();
     s.RefreshUserInterval = tmRefreshUserStatus->interval();
-    s.Refresh = tmRefresh->isActive();
+    s.Refresh = RefreshOn;
     s.AdminEmail = AdminEmail;
     s.VehicleQueueRefresh = VehicleQueueRefresh;
     s.VehicleStatusRefresh = VehicleStatusRefresh;
@@ -552,7 +559,8 @@ void TfrmAdmin::LoadSettings()
     tmRefresh->setInterval(s.RefreshInterval);
     tmRefreshStatus->setInterval(s.RefreshCallInterval);
     tmRefreshUserStatus->setInterval(s.RefreshUserInterval);
-    if (s.Refresh)
+    RefreshOn = s.Refresh;
+    if (RefreshOn)
         tmRefresh->start();
     else
         tmRefresh->stop();
@@ -584,7 +592,8 @@ void TfrmAdmin::acSettingsExecute()
         return;
     dlg.StoreTo(s);
     tmRefresh->setInterval(s.RefreshInterval);
-    if (s.Refresh)
+    RefreshOn = s.Refresh;
+    if (RefreshOn)
         tmRefresh->start();
     else
         tmRefresh->stop();
@@ -639,13 +648,26 @@ void TfrmAdmin::cxDriversViewFocusedRecordChanged(bool hasRecord)
 
 void TfrmAdmin::openPanel(QSplitter *splitter)
 {
-    QList<int> sizes = splitter->sizes();
-    if (sizes.size() < 2 || sizes.at(1) > 0)
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2 || sizes.at(1) > 0 || m_openOnShow.contains(splitter))
         return;
-    const int total = qMax(sizes.at(0) + sizes.at(1), splitter->height());
-    const int panel = qMax(100, total / 3);
-    splitter->setSizes({qMax(0, total - panel), panel});
-    fprintf(stderr, "open: total %d sizes %d %d vis %d h %d\n", total, splitter->sizes().value(0), splitter->sizes().value(1), splitter->isVisible(), splitter->height());
+    if (!splitter->isVisible()) {
+        // Its tab is not shown: the panel opens, and takes its height when the tab is shown.
+        m_openOnShow.insert(splitter);
+    } else {
+        const int total = sizes.at(0) + sizes.at(1);
+        const int panel = qMax(100, total / 3);
+        splitter->setSizes({qMax(0, total - panel), panel});
+    }
+    if (splitter == spConnectStatus)
+        pnConnectStatusResize();
+    else
+        pnUserLogResize();
+}
+
+bool TfrmAdmin::panelOpen(QSplitter *splitter) const
+{
+    return splitter->sizes().value(1) > 0 || m_openOnShow.contains(splitter);
 }
 
 void TfrmAdmin::acUserStatusExecute()
@@ -665,26 +687,32 @@ bool TfrmAdmin::eventFilter(QObject *watched, QEvent *event)
             pnConnectStatusResize();
         else if (watched == pnUserLog)
             pnUserLogResize();
+    } else if (event->type() == QEvent::Show) {
+        auto *splitter = qobject_cast<QSplitter *>(watched);
+        if (splitter && m_openOnShow.remove(splitter))
+            openPanel(splitter);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmAdmin::pnConnectStatusResize()
 {
-    const bool open = pnConnectStatus->height() > 0 && spConnectStatus->sizes().value(1) > 0;
-    if (open && !tmRefreshStatus->isActive())
-        tmRefreshStatus->start();
-    else if (!open)
+    if (panelOpen(spConnectStatus)) {
+        if (!tmRefreshStatus->isActive())
+            tmRefreshStatus->start();
+    } else {
         tmRefreshStatus->stop();
+    }
 }
 
 void TfrmAdmin::pnUserLogResize()
 {
-    const bool open = pnUserLog->height() > 0 && spUserLog->sizes().value(1) > 0;
-    if (open && !tmRefreshUserStatus->isActive())
-        tmRefreshUserStatus->start();
-    else if (!open)
+    if (panelOpen(spUserLog)) {
+        if (!tmRefreshUserStatus->isActive())
+            tmRefreshUserStatus->start();
+    } else {
         tmRefreshUserStatus->stop();
+    }
 }
 
 // ---------------------------------------------------------------- indicators

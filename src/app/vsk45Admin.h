@@ -51,6 +51,9 @@ public:
     QString AdminEmail;
     bool VehicleQueueRefresh = true;
     bool VehicleStatusRefresh = true;
+    // The "Refresh" setting: tmRefresh runs while it is set. Kept apart from the timer,
+    // which the close handler stops before the settings are saved.
+    bool RefreshOn = false;
     int IDBase() const { return DBSettings.IDBase; }
 
     // ---- The action table.
@@ -144,10 +147,12 @@ private:
     void pnConnectStatusResize();
     void pnUserLogResize();
     void openPanel(QSplitter *splitter);
+    bool panelOpen(QSplitter *splitter) const;
     void reportStartupError(const QString &text);
 
     QList<QAction *> m_actions;
     QSet<QAction *> m_unplugged;
+    QSet<QSplitter *> m_openOnShow;
     QStringList m_arguments;
     bool m_hasArguments = false;
     bool m_running = false;

@@ -58,6 +58,12 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(colImage, QHeaderView::Fixed);
     header->resizeSection(colImage, PhotoWidth + 6);
+    // The key and the AUX code keep the width of their longest text.
+    const QFontMetrics fm(font());
+    for (int c : {int(colAUXCode), int(colButton)}) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        header->resizeSection(c, fm.horizontalAdvance(QStringLiteral("0xFFFFFFFFFFFFFFFF")) + 24);
+    }
     header->setSectionsMovable(false);
 
     lbDriverCount = new QLabel(this);

@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 TfrmLogin::TfrmLogin(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), LoginResult(lrCancelled)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), LoginResult(lrCancelled)
 {
     setObjectName(QStringLiteral("frmLogin"));
     m_arguments = QCoreApplication::arguments().mid(1);

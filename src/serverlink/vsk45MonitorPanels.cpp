@@ -61,6 +61,8 @@ TCommunicationMonitor::TCommunicationMonitor(QObject *parent) : QObject(parent)
 {
     pnConnectStatus = new TMonitorPanel(QStringLiteral("pnConnectStatus"));
     pnUserLog = new TMonitorPanel(QStringLiteral("pnUserLog"));
+    m_statusPanel = pnConnectStatus;
+    m_userPanel = pnUserLog;
     cxEventView = pnConnectStatus->grid;
     cxEventView->setObjectName(QStringLiteral("cxEventView"));
     cxEventView->setAccessibleName(QStringLiteral("Connection status"));
@@ -104,7 +106,7 @@ TCommunicationMonitor::TCommunicationMonitor(QObject *parent) : QObject(parent)
 TCommunicationMonitor::~TCommunicationMonitor()
 {
     // Panels the main window never adopted.
-    for (TMonitorPanel *p : {pnConnectStatus, pnUserLog})
+    for (TMonitorPanel *p : {m_statusPanel.data(), m_userPanel.data()})
         if (p && !p->parent())
             delete p;
     delete pmCommunication;

@@ -102,4 +102,6 @@ private:
     int m_connectionID = -1;
     QPointer<QAction> m_force;
     QPointer<QAction> m_delete;
+    QPointer<TMonitorPanel> m_statusPanel;
+    QPointer<TMonitorPanel> m_userPanel;
 };

@@ -4,11 +4,12 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QMap>
+#include <QHash>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString kUngrouped = QStringLiteral("Negrupirano");
@@ -75,7 +76,7 @@ void TUsersPanel::acRefreshUsersExecute()
                            "ON A.UserGroupID=B.UserGroupID ORDER BY A.UserName");
     q.Open();
     // Group rows in ascending order of their caption; users keep the order of the query.
-    QMap<QString, QList<QList<QStandardItem *>>> groups;
+    QHash<QString, QList<QList<QStandardItem *>>> groups;
     QFont bold = cxUsersView->font();
     bold.setBold(true);
     for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
@@ -99,10 +100,13 @@ void TUsersPanel::acRefreshUsersExecute()
     }
     q.Close();
 
-    for (auto it = groups.begin(); it != groups.end(); ++it) {
-        auto *groupRow = readOnly(new QStandardItem(it.key()));
+    QStringList captions = groups.keys();
+    std::sort(captions.begin(), captions.end(),
+              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+    for (const QString &caption : std::as_const(captions)) {
+        auto *groupRow = readOnly(new QStandardItem(caption));
         groupRow->setFont(bold);
-        for (const auto &row : it.value())
+        for (const auto &row : std::as_const(groups[caption]))
             groupRow->appendRow(row);
         QList<QStandardItem *> cells{groupRow};
         for (int c = 1; c < ColumnCount; ++c)

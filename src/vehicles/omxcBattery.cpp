@@ -1,5 +1,6 @@
 #include "vehicles/omxcBattery.h"
 
+#include <QStringList>
 #include <cmath>
 
 TBatteryStatus GetBatteryStatus(bool /*motor*/, double Umax, double Umin, double Ugt, double Upt, double Ug5,
@@ -54,10 +55,16 @@ QString EventResultText(int code)
         "On-line prekinut serverom",                    // 244
         "Administrator prekinuo",                       // 245
     };
+    static const QStringList list = [] {
+        QStringList l;
+        for (const char *t : texts)
+            l.append(QString::fromUtf8(t));
+        return l;
+    }();
     if (code == 0)
         return QStringLiteral("Ok");
     if (code >= 224 && code <= 245)
-        return QString::fromUtf8(texts[code - 224]);
+        return list.at(code - 224);
     return QString();
 }
 

@@ -5,6 +5,8 @@
 #include "vehicles/omxcBattery.h"
 
 #include <QHash>
+#include <QVector>
+#include <charconv>
 
 namespace {
 
@@ -39,8 +41,27 @@ private:
     QList<int> m_index;
 };
 
+// Numbers read from a value's bytes as StrToIntDef and StrToFloatAny read its text.
+int toInt(const QByteArray &b, int def)
+{
+    bool ok = false;
+    const int v = b.toInt(&ok);
+    return ok ? v : StrToIntDef(QString::fromUtf8(b), def);
+}
+
+double toFloat(const QByteArray &b, double def)
+{
+    if (b.isEmpty())
+        return StrToFloatAny(QString(), def);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(b.constData(), b.constData() + b.size(), v);
+    if (ec == std::errc() && end == b.constData() + b.size())
+        return v;
+    return StrToFloatAny(QString::fromUtf8(b), def);
+}
+
 struct TEventFields {
-    QString type, start, result, ugt, upt, ug5, up5, motor;
+    QByteArray type, start, result, ugt, upt, ug5, up5, motor;
 };
 
 struct TQueueFields {
@@ -52,8 +73,9 @@ TCarListRow mainRow(const TOMXDirQuery &q, const TColumns &c)
 {
     enum { cID, cName, cGroupName, cIMEI, cTypeName, cDesc, cScheduled, cImage, cTypeID, cGroupID, cIcon,
            cColor, cVersion, cUmin, cUmax };
+    auto number = [&](int i) { return toInt(q.FieldBytesByIndex(c[i]), 0); };
     TCarListRow r;
-    r.CarID = StrToIntDef(q.FieldByIndex(c[cID]), 0);
+    r.CarID = number(cID);
     r.CarName = q.FieldByIndex(c[cName]);
     r.DBGroupName = q.FieldByIndex(c[cGroupName]);
     r.CarGroup = r.DBGroupName.isEmpty() ? QStringLiteral("Negrupirano") : r.DBGroupName;
@@ -61,15 +83,15 @@ TCarListRow mainRow(const TOMXDirQuery &q, const TColumns &c)
     r.CarTypeName = q.FieldByIndex(c[cTypeName]);
     r.CarDescription = q.FieldByIndex(c[cDesc]);
     r.CarDescription.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    r.CarScheduled = q.FieldByIndex(c[cScheduled]) == QLatin1String("Y");
-    r.CarImageID = StrToIntDef(q.FieldByIndex(c[cImage]), 0);
-    r.CarTypeID = StrToIntDef(q.FieldByIndex(c[cTypeID]), 0);
-    r.CarGroupID = StrToIntDef(q.FieldByIndex(c[cGroupID]), 0);
-    r.CarIconID = StrToIntDef(q.FieldByIndex(c[cIcon]), 0);
-    r.CarColor = StrToIntDef(q.FieldByIndex(c[cColor]), 0);
-    r.CarDeviceVersion = StrToIntDef(q.FieldByIndex(c[cVersion]), 0);
-    r.Umin = StrToFloatAny(q.FieldByIndex(c[cUmin]), 0);
-    r.Umax = StrToFloatAny(q.FieldByIndex(c[cUmax]), 0);
+    r.CarScheduled = q.FieldBytesByIndex(c[cScheduled]) == "Y";
+    r.CarImageID = number(cImage);
+    r.CarTypeID = number(cTypeID);
+    r.CarGroupID = number(cGroupID);
+    r.CarIconID = number(cIcon);
+    r.CarColor = number(cColor);
+    r.CarDeviceVersion = number(cVersion);
+    r.Umin = toFloat(q.FieldBytesByIndex(c[cUmin]), 0);
+    r.Umax = toFloat(q.FieldBytesByIndex(c[cUmax]), 0);
     return r;
 }
 
@@ -83,15 +105,15 @@ TColumns mainColumns(const TOMXDirQuery &q)
 void applyEvent(TCarListRow &r, const TEventFields &e)
 {
     r.HasStatus = true;
-    r.EventType = e.type;
-    r.EventStart = SQLToDateTime(e.start);
-    r.EventResultID = StrToIntDef(e.result, 0) & 0xFF;
+    r.EventType = QString::fromUtf8(e.type);
+    r.EventStart = SQLToDateTime(QString::fromLatin1(e.start));
+    r.EventResultID = toInt(e.result, 0) & 0xFF;
     r.EventResult = EventResultText(r.EventResultID);
-    r.Ugt = StrToFloatAny(e.ugt, 0);
-    r.Upt = StrToFloatAny(e.upt, 0);
-    r.Ug5 = StrToFloatAny(e.ug5, 0);
-    r.Up5 = StrToFloatAny(e.up5, 0);
-    r.Motor = e.motor == QLatin1String("Y");
+    r.Ugt = toFloat(e.ugt, 0);
+    r.Upt = toFloat(e.upt, 0);
+    r.Ug5 = toFloat(e.ug5, 0);
+    r.Up5 = toFloat(e.up5, 0);
+    r.Motor = e.motor == "Y";
     const TBatteryStatus b = GetBatteryStatus(r.Motor, r.Umax, r.Umin, r.Ugt, r.Upt, r.Ug5, r.Up5);
     r.BatteryStatus = b.Text;
     r.BatteryStatusID = b.Code;
@@ -113,9 +135,9 @@ void applyQueue(TCarListRow &r, const TQueueFields &f)
     r.SizeTotal = StrToFloatAny(f.total, 0) / 1024.0;
 }
 
-TEventFields eventFields(const TOMXDirQuery &q, const TColumns &c, int offset = 0)
+TEventFields eventFields(const TOMXDirQuery &q, const TColumns &c)
 {
-    auto v = [&](int i) { return q.FieldByIndex(c[offset + i]); };
+    auto v = [&](int i) { return q.FieldBytesByIndex(c[i]); };
     return {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7)};
 }
 
@@ -140,6 +162,15 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
     }
     q.Close();
 
+    // Position of each vehicle in the list.
+    QHash<int, int> rowOf;
+    rowOf.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        rowOf.insert(rows.at(i).CarID, i);
+    auto rowOfCar = [&rowOf](const TOMXDirQuery &query) {
+        return rowOf.value(query.FieldBytesByIndex(0).toInt(), -1);
+    };
+
     if (options.VehicleStatusRefresh && !rows.isEmpty()) {
         // The newest event of every vehicle. Among events of one vehicle with the same
         // start time the last one in the (CarID, EventStartTime) index wins, which is the
@@ -151,48 +182,70 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
             "ON A.CarID=M.CarID AND A.EventStartTime=M.T");
         q.Open();
         ++count;
-        QHash<int, TEventFields> newest;
-        newest.reserve(q.RecordCount);
-        const TColumns c(q, {"CarID", "EventType", "EventStartTime", "EventResult", "Ugt", "Upt", "Ug5", "Up5",
-                             "Motor"});
+        const TColumns c(q, kEventNames);
+        QVector<bool> found(rows.size(), false);
+        // Rows of one vehicle come together; a later tied row replaces an earlier one.
         for (int i = 0; i < q.RecordCount; ++i, q.Next())
-            newest.insert(StrToIntDef(q.FieldByIndex(c[0]), 0), eventFields(q, c, 1));
+            if (const int row = rowOfCar(q); row >= 0) {
+                applyEvent(rows[row], eventFields(q, c));
+                found[row] = true;
+            }
         q.Close();
-        const TEventFields none;
-        for (TCarListRow &r : rows) {
-            const auto it = newest.constFind(r.CarID);
-            applyEvent(r, it == newest.cend() ? none : *it);
-        }
+        for (int row = 0; row < rows.size(); ++row)
+            if (!found.at(row))
+                applyEvent(rows[row], TEventFields());
     }
 
     if (options.VehicleQueueRefresh && !rows.isEmpty()) {
-        // The oldest pending outgoing file of every vehicle with its user, and the
-        // vehicle's pending total, read through the pending-file index so that the
-        // processed history costs nothing. Ties on FileStart: the first row of that
-        // index, as "ORDER BY FileStart LIMIT 1" reads it.
+        // Every pending outgoing file, vehicle by vehicle in the order of the pending-file
+        // index (the processed history is never read): the first row of a vehicle is the
+        // one "ORDER BY FileStart LIMIT 1" gives, ties included; the sizes add up to the
+        // vehicle's total. Then the user names of the heads.
         q.SQL = QStringLiteral(
-            "SELECT STRAIGHT_JOIN A.CarID, A.FileDescription, A.FileSize, A.UserID, B.UserName, M.S "
-            "FROM (SELECT STRAIGHT_JOIN C.CarID, MIN(F.FileStart) AS T, sum(F.FileSize) AS S FROM cars AS C "
-            "JOIN carfiles AS F FORCE INDEX (Pending) ON F.CarID=C.CarID AND F.IsFileSent=\"N\" "
-            "AND F.FileSendRec=\"S\" GROUP BY C.CarID) AS M "
-            "JOIN carfiles AS A FORCE INDEX (Pending) ON A.CarID=M.CarID AND A.IsFileSent=\"N\" "
-            "AND A.FileSendRec=\"S\" AND A.FileStart=M.T LEFT JOIN users AS B ON A.UserID=B.UserID");
+            "SELECT STRAIGHT_JOIN F.CarID, F.FileSize, F.FileDescription, F.UserID "
+            "FROM cars AS C FORCE INDEX (PRIMARY) JOIN carfiles AS F FORCE INDEX (Pending) "
+            "ON F.CarID=C.CarID AND F.IsFileSent=\"N\" AND F.FileSendRec=\"S\"");
         q.Open();
         ++count;
-        QHash<int, TQueueFields> heads;
-        heads.reserve(q.RecordCount);
+        QVector<TQueueFields> heads(rows.size());
+        QVector<qint64> totals(rows.size(), 0);
+        QVector<bool> summed(rows.size(), false);
+        QVector<int> headUser(rows.size(), 0);
+        QVector<bool> hasUser(rows.size(), false);   // the head row carries a UserID
         for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-            const int carID = StrToIntDef(q.FieldByIndex(0), 0);
-            if (heads.contains(carID))
+            const int row = rowOfCar(q);
+            if (row < 0)
                 continue;
-            heads.insert(carID, {true, q.FieldByIndex(1), q.FieldByIndex(2), q.FieldByIndex(3),
-                                 q.FieldByIndex(4), q.FieldByIndex(5)});
+            TQueueFields &head = heads[row];
+            if (!head.found) {
+                head = {true, q.FieldByIndex(2), q.FieldByIndex(1), q.FieldByIndex(3), QString(), QString()};
+                if (!q.FieldIsNull(3)) {
+                    headUser[row] = q.FieldBytesByIndex(3).toInt();
+                    hasUser[row] = true;
+                }
+            }
+            // As SUM(): empty sizes are skipped; only empty sizes give no total.
+            if (!q.FieldIsNull(1)) {
+                totals[row] += q.FieldBytesByIndex(1).toLongLong();
+                summed[row] = true;
+            }
         }
+        // The users' names, joined here: one small statement instead of a lookup per file.
+        q.SQL = QStringLiteral("SELECT UserID, UserName FROM users");
+        q.Open();
+        ++count;
+        QHash<int, QString> names;
+        names.reserve(q.RecordCount);
+        for (int i = 0; i < q.RecordCount; ++i, q.Next())
+            names.insert(q.FieldBytesByIndex(0).toInt(), q.FieldByIndex(1));
+        for (int row = 0; row < rows.size(); ++row)
+            if (hasUser.at(row))
+                heads[row].userName = names.value(headUser.at(row));
         q.Close();
-        const TQueueFields none;
-        for (TCarListRow &r : rows) {
-            const auto it = heads.constFind(r.CarID);
-            applyQueue(r, it == heads.cend() ? none : *it);
+        for (int row = 0; row < rows.size(); ++row) {
+            if (summed.at(row))
+                heads[row].total = QString::number(totals.at(row));
+            applyQueue(rows[row], heads.at(row));
         }
     }
     if (statements)

@@ -54,8 +54,9 @@ struct TCarListOptions {
 };
 
 // Reads the list with a fixed number of statements whatever the number of vehicles
-// (one for the vehicles, one for the newest events, one for the queues). Rows come in
-// the database's order of the vehicle query. statements (optional) gets the count.
+// (one for the vehicles, one for the newest events, two for the queues and their users).
+// Rows come in the database's order of the vehicle query. statements (optional) gets
+// the count.
 QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &options,
                                int *statements = nullptr);
 

@@ -1,4 +1,5 @@
 // The main window: start-up order, layout, action table, lists, timers, settings, close.
+#include "app/omxcTermination.h"
 #include "app/vsk45About.h"
 #include "app/vsk45Admin.h"
 #include "app/vsk45AdminSetup.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -70,9 +72,11 @@ private slots:
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
     void terminationClosesLikeExit();
+    void terminationSignalReachesTheWindow();
     void loginRefusals_data();
     void loginRefusals();
     void connectionFailure();
+    void failedRegistrationEndsTheStart();
 
     void settingsFileAppliedAtStart();
     void maximisedWindowKeepsRestoredBounds();
@@ -292,6 +296,8 @@ void TestMainWindow::focusHandlersFollowTheLists()
     const QModelIndex focused = frm->pnUsers->cxUsersView->currentIndex();
     QTRY_VERIFY(frm->pnUsers->cxUsersView->viewport()->isVisible()
                 && frm->pnUsers->cxUsersView->visualRect(focused).isValid());
+    QTest::mouseClick(frm->pnUsers->cxUsersView->viewport(), Qt::LeftButton, {},
+                      frm->pnUsers->cxUsersView->visualRect(focused).center());
     QTest::mouseDClick(frm->pnUsers->cxUsersView->viewport(), Qt::LeftButton, {},
                        frm->pnUsers->cxUsersView->visualRect(focused).center());
     QCOMPARE(edits, 1);
@@ -453,6 +459,20 @@ void TestMainWindow::terminationClosesLikeExit()
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
 }
 
+void TestMainWindow::terminationSignalReachesTheWindow()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    TTerminationWatcher watcher;
+    QSignalSpy requested(&watcher, &TTerminationWatcher::terminationRequested);
+    connect(&watcher, &TTerminationWatcher::terminationRequested, frm.get(), &TfrmAdmin::RequestTermination);
+    ::raise(SIGINT);
+    QTRY_COMPARE(requested.count(), 1);
+    QCOMPARE(requested.first().first().toInt(), int(SIGINT));
+    QVERIFY(!frm->IsRunning());
+    QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
+}
+
 void TestMainWindow::loginRefusals_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -498,6 +518,22 @@ void TestMainWindow::connectionFailure()
     QVERIFY(!frm.Connect());
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("Greška kod spajanja na bazu podataka")});
     QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
+}
+
+void TestMainWindow::failedRegistrationEndsTheStart()
+{
+    auto frm = console();
+    QVERIFY(frm->Connect());
+    QVERIFY(frm->Login());
+    M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
+    QVERIFY(!frm->FormInit());
+    QVERIFY(!frm->IsRunning());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
+    QVERIFY(m_prompt.lastText().contains(QStringLiteral("systemcall")));
+    // Ending here writes nothing.
+    QVERIFY(frm->close());
+    QVERIFY(!QFile::exists(data(QStringLiteral("veskuser.ini"))));
 }
 
 void TestMainWindow::settingsFileAppliedAtStart()

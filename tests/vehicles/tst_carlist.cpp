@@ -114,7 +114,9 @@ void TestCarList::fixture()
                    "(101, 'Beta', '', 11, 2, 0, 0, '', 3, 'N'), "
                    "(102, 'Gama', NULL, 0, 99, 0, 0, NULL, 3, 'N'), "
                    "(103, 'Delta', 'd', 10, 1, 0, 0, '', 3, 'N'), "
-                   "(104, 'Eps', 'e', 0, 1, 0, 0, '', 3, 'N')");
+                   "(104, 'Eps', 'e', 0, 1, 0, 0, '', 3, 'N'), "
+                   "(105, 'Zeta', NULL, 10, 2, 0, 0, '', 3, 'N'), "
+                   "(106, 'Eta', NULL, 10, 2, 0, 0, '', 3, 'N')");
     // Alfa: an older failure, the newest on-line event fine but the off voltages apart.
     M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt, Upt, Ug5, Up5, Motor) "
                    "VALUES (100, 'F', '2024-05-01 08:00:00', 226, 12, 12, 12, 12, 'N'), "
@@ -154,6 +156,11 @@ void TestCarList::fixture()
                    "FileDescription, UserID) VALUES "
                    "(103, '2024-05-01 10:00:00', 'S', 'N', 33024, 256, 'Config', 777), "
                    "(103, '2024-05-01 10:00:00', 'S', 'N', 33536, 500, 'Zone: Luka', 0)");
+    // Zeta: the head has neither a user nor a size; Eta: no pending file has a size.
+    M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription, UserID) "
+                   "VALUES (105, '2024-05-01 10:00:00', 'S', 'N', NULL, NULL, NULL), "
+                   "(105, '2024-05-02 10:00:00', 'S', 'N', 100, 'second', 5), "
+                   "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 6)");
     // Eps: only received and processed files.
     M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription) VALUES "
                    "(104, '2024-05-01 10:00:00', 'R', 'N', 10, 'in'), (104, '2024-05-01 11:00:00', 'S', 'Y', 10, 'done')");
@@ -176,7 +183,7 @@ void TestCarList::bothFormsGiveTheSameRows()
     const TCarListOptions options{status, queue};
     const QList<TCarListRow> ours = LoadCarList(M4TestDB::conn(), options);
     const QList<TCarListRow> literal = LoadCarListPerVehicle(M4TestDB::conn(), options);
-    QCOMPARE(ours.size(), 5);
+    QCOMPARE(ours.size(), 7);
     QCOMPARE(literal.size(), ours.size());
     for (int i = 0; i < ours.size(); ++i)
         QCOMPARE(rowText(ours.at(i)), rowText(literal.at(i)));
@@ -283,6 +290,16 @@ void TestCarList::queueHeadAndTotal()
     QCOMPARE(delta->FileToSend, QStringLiteral("Config"));
     QCOMPARE(delta->FileUser, QString());
     QCOMPARE(delta->SizeTotal, 756 / 1024.0);
+    // Empty user and size of the head; empty sizes do not count.
+    const TCarListRow *zeta = findCar(rows, 105);
+    QCOMPARE(zeta->FileToSend, QString());
+    QCOMPARE(zeta->FileUser, QString());
+    QCOMPARE(zeta->FileSize, 0.0);
+    QCOMPARE(zeta->SizeTotal, 100 / 1024.0);
+    const TCarListRow *eta = findCar(rows, 106);
+    QCOMPARE(eta->FileToSend, QStringLiteral("no size"));
+    QCOMPARE(eta->FileUser, QStringLiteral("marko"));
+    QCOMPARE(eta->SizeTotal, 0.0);
 }
 
 void TestCarList::emptyQueue()
@@ -303,7 +320,7 @@ void TestCarList::emptyQueue()
 void TestCarList::settingsOff()
 {
     const QList<TCarListRow> rows = LoadCarList(M4TestDB::conn(), {false, false});
-    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.size(), 7);
     for (const TCarListRow &r : rows) {
         QVERIFY(!r.HasStatus);
         QVERIFY(!r.HasQueue);
@@ -322,9 +339,9 @@ void TestCarList::statementCount_data()
     QTest::addColumn<bool>("queue");
     QTest::addColumn<int>("fixed");
     QTest::addColumn<int>("perVehicle");   // per vehicle with one pending file
-    QTest::newRow("both on") << true << true << 3 << 3;
+    QTest::newRow("both on") << true << true << 4 << 3;
     QTest::newRow("status only") << true << false << 2 << 1;
-    QTest::newRow("queue only") << false << true << 2 << 2;
+    QTest::newRow("queue only") << false << true << 3 << 2;
     QTest::newRow("both off") << false << false << 1 << 0;
 }
 
@@ -358,7 +375,7 @@ void TestCarList::storeRecords()
     const QList<TCarListRow> rows = LoadCarList(M4TestDB::conn(), {false, false});
     FillCarObjects(store, rows);
     FillCarObjects(store, rows);   // a second refresh replaces the records
-    QCOMPARE(store.Count(okCar), 5);
+    QCOMPARE(store.Count(okCar), 7);
     QCOMPARE(store.Count(okZone), 1);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(store.Objects(okCar).at(i)->ID, rows.at(i).CarID);
