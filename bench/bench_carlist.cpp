@@ -1,6 +1,9 @@
 // Vehicle list refresh on a large installation (10 000 vehicles, 2 000 000 events,
 // 50 000 pending files) with both settings on: the per-vehicle statements (1 + 3n)
-// against the fixed-statement loader, in one run, on the same data.
+// against the fixed-statement loader, in one run, on the same data; then the whole
+// "Vehicles" tab refresh and the memory after it. The last line is
+// "ratio <per-vehicle time / fixed-statement time>". --fixed-only repeats the
+// fixed-statement loader alone (for a profiler).
 #include "benchdb.h"
 #include "largeinstallation.h"
 #include "mapstore/omxcStorage.h"

@@ -4,13 +4,16 @@
 #include "app/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
+#include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
+#include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DataDir.h"
 #include "users/vsk45UsersPanel.h"
+#include "vehicles/vsk45CarsPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +121,7 @@ TfrmAdmin::TfrmAdmin(QWidget *parent) : QMainWindow(parent), User(nullptr)
     createMenus();
     createTabs();
     createStatusBar();
+    plugPanels();
     FormCreate();
 }
 
@@ -170,9 +174,62 @@ void TfrmAdmin::createActions()
     PlugAction(acRefreshUsers, [this] { acRefreshUsersExecute(); });
     PlugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
     PlugAction(dxBarButton11, [this] { dxBarButton11Click(); });
-    // The vehicle list (acRefreshCars, acManualRefreshVehicles and the vehicle windows),
-    // the monitor panels (acRefreshStatus, acRefreshUserStatus, acForceToClose,
-    // acDeleteInvalid) and the editors and log windows plug in here as they are built.
+    PlugAction(acUserEvents, [this] { acUserEventsExecute(); });
+    // The editors and the other log windows plug in here as they are built.
+}
+
+void TfrmAdmin::plugPanels()
+{
+    // The vehicle list.
+    Cars = new TCarsPanel(pnCars);
+    Cars->setObjectName(QStringLiteral("CarsPanel"));
+    pnCars->layout()->addWidget(Cars);
+    Cars->setConnection(&conMain);
+    Cars->setStore(&OMXStore);
+    Cars->setContextMenu(pmCars);
+    Cars->setEditAction(acCarEdit);
+    connect(Cars, &TCarsPanel::focusedCarChanged, this,
+            [this](bool hasCar, int) { cxCarsViewFocusedRecordChanged(hasCar); });
+    connect(Cars, &TCarsPanel::refreshStarted, this, [this] { RefreshStarted(riVehicles); });
+    connect(Cars, &TCarsPanel::refreshTimed, this, [this](const QDateTime &end, double seconds) {
+        ShowVehicleRefreshTime(end, seconds);
+        RefreshFinished(riVehicles);
+    });
+    PlugAction(acRefreshCars, [this] {
+        Cars->setCurrentUser(User);
+        Cars->setVehicleStatusRefresh(VehicleStatusRefresh);
+        Cars->setVehicleQueueRefresh(VehicleQueueRefresh);
+        Cars->acRefreshCarsExecute();
+    });
+    PlugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
+
+    // The monitor panels; their timers are the main window's.
+    Monitor = new TCommunicationMonitor(this);
+    pnConnectStatus->layout()->addWidget(Monitor->pnConnectStatus);
+    pnUserLog->layout()->addWidget(Monitor->pnUserLog);
+    Monitor->setConnection(&conMain);
+    Monitor->setOwnTimers(false);
+    Monitor->setContextMenu(pmCommunication);
+    Monitor->setActions(acForceToClose, acDeleteInvalid, false);
+    connect(Monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { RefreshStarted(riStatus); });
+    connect(Monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { RefreshFinished(riStatus); });
+    connect(Monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { RefreshStarted(riUsers); });
+    connect(Monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { RefreshFinished(riUsers); });
+    PlugAction(acRefreshStatus, [this] { Monitor->acRefreshStatusExecute(); });
+    PlugAction(acRefreshUserStatus, [this] { Monitor->acRefreshUserStatusExecute(); });
+    PlugAction(acForceToClose, [this] { Monitor->acForceToCloseExecute(); });
+    PlugAction(acDeleteInvalid, [this] { Monitor->acDeleteInvalidExecute(); });
+}
+
+void TfrmAdmin::acUserEventsExecute()
+{
+    TfrmUserEvents frm(this);
+    frm.setConnection(&conMain);
+    frm.setConnectionID(ConnectionID);
+    frm.setAdminEmail(AdminEmail);
+    frm.setDataDir(DataDir);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
 }
 
 void TfrmAdmin::PlugAction(QAction *action, const std::function<void()> &handler)
@@ -443,8 +500,9 @@ bool TfrmAdmin::FormInit()
     }
     acRefreshUsers->trigger();
     cxUsersViewFocusedRecordChanged(false);
+    Monitor->setConnectionID(ConnectionID);
     acRefreshCars->trigger();
-    cxCarsViewFocusedRecordChanged(false);
+    cxCarsViewFocusedRecordChanged(Cars->hasFocusedCar());
     acRefreshDrivers->trigger();
     cxDriversViewFocusedRecordChanged(false);
     pcMain->setCurrentWidget(tsCars);

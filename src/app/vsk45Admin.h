@@ -4,6 +4,7 @@
 #include "app/omxcAdminSettings.h"
 #include "app/vsk45Start.h"
 #include "db/omxcDirQuery.h"
+#include "mapstore/omxcStorage.h"
 #include "settings/DBSettings.h"
 
 #include <QMainWindow>
@@ -17,6 +18,8 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTimer;
+class TCarsPanel;
+class TCommunicationMonitor;
 class TDriversPanel;
 class TOMXUser;
 class TUsersPanel;
@@ -55,6 +58,8 @@ public:
     // which the close handler stops before the settings are saved.
     bool RefreshOn = false;
     int IDBase() const { return DBSettings.IDBase; }
+    // The in-memory store of vehicles and zones.
+    TOMXStorage OMXStore;
 
     // ---- The action table.
     QAction *acSettings, *acUserStatus, *acUserGroups, *acUserNew, *acUserEdit, *acUserDelete, *acUserEvents;
@@ -84,6 +89,9 @@ public:
     QWidget *tsUsers, *tsCars, *tsDrivers;
     TUsersPanel *pnUsers;
     TDriversPanel *pnDrivers;
+    // The vehicle list in pnCars, and the two monitor panels in pnConnectStatus / pnUserLog.
+    TCarsPanel *Cars = nullptr;
+    TCommunicationMonitor *Monitor = nullptr;
     // Plug-in hosts, each an empty widget with a QVBoxLayout: the vehicle list (grid and
     // the strip with lbCarCount), and the two collapsible monitor panels.
     QWidget *pnCars;
@@ -128,6 +136,7 @@ public slots:
     void acGPRSStatusExecute();
     void acRefreshUsersExecute();
     void acRefreshDriversExecute();
+    void acUserEventsExecute();
     void dxBarButton11Click();
 
 protected:
@@ -141,6 +150,7 @@ private:
     void createActions();
     void createMenus();
     void createTabs();
+    void plugPanels();
     void createStatusBar();
     void createTimers();
     QWidget *buttonRow(const QList<QAction *> &actions);

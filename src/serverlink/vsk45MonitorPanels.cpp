@@ -27,9 +27,15 @@ TMonitorPanel::TMonitorPanel(const QString &name, QWidget *parent) : QWidget(par
     setMinimumHeight(0);
 }
 
+void TMonitorPanel::setTimerFollowsHeight(bool on)
+{
+    m_follow = on;
+    followHeight();
+}
+
 void TMonitorPanel::followHeight()
 {
-    if (isOpen()) {
+    if (m_follow && isOpen()) {
         if (!timer->isActive())
             timer->start();
     } else {
@@ -96,10 +102,9 @@ TCommunicationMonitor::TCommunicationMonitor(QObject *parent) : QObject(parent)
 
     buildEventView();
     buildUserLogView();
-    for (TGridView *g : {cxEventView, cxUserLogView}) {
-        g->setContextMenu(pmCommunication);
+    setContextMenu(pmCommunication);
+    for (TGridView *g : {cxEventView, cxUserLogView})
         connect(g, &TGridView::contextMenuAboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup);
-    }
     connect(cxUserLogView, &TGridView::customDrawCell, this, &TCommunicationMonitor::cxUserLogViewCustomDrawCell);
 }
 
@@ -112,22 +117,42 @@ TCommunicationMonitor::~TCommunicationMonitor()
     delete pmCommunication;
 }
 
-void TCommunicationMonitor::setActions(QAction *forceToClose, QAction *deleteInvalid)
+void TCommunicationMonitor::setActions(QAction *forceToClose, QAction *deleteInvalid, bool connectTriggers)
 {
-    if (m_force)
-        disconnect(m_force, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
-    if (m_delete)
-        disconnect(m_delete, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
+    if (m_connected) {
+        if (m_force)
+            disconnect(m_force, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
+        if (m_delete)
+            disconnect(m_delete, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
+    }
     m_force = forceToClose;
     m_delete = deleteInvalid;
+    m_connected = connectTriggers;
     acForceToClose = forceToClose;
     acDeleteInvalid = deleteInvalid;
-    connect(forceToClose, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
-    connect(deleteInvalid, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
+    if (connectTriggers) {
+        connect(forceToClose, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
+        connect(deleteInvalid, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
+    }
     pmCommunication->clear();
     pmCommunication->addAction(forceToClose);
     pmCommunication->addSeparator();
     pmCommunication->addAction(deleteInvalid);
+}
+
+void TCommunicationMonitor::setContextMenu(QMenu *menu)
+{
+    cxEventView->setContextMenu(menu);
+    cxUserLogView->setContextMenu(menu);
+    if (menu && menu != pmCommunication)
+        connect(menu, &QMenu::aboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup, Qt::UniqueConnection);
+}
+
+void TCommunicationMonitor::setOwnTimers(bool on)
+{
+    for (TMonitorPanel *p : {m_statusPanel.data(), m_userPanel.data()})
+        if (p)
+            p->setTimerFollowsHeight(on);
 }
 
 void TCommunicationMonitor::buildEventView()

@@ -25,6 +25,11 @@ public:
     bool isOpen() const { return isVisible() && height() > 0; }
     // Starts or stops the timer as the panel's height says (the panel's resize handler).
     void followHeight();
+    // Off: the timer never runs (the main window drives the refresh with its own timer).
+    void setTimerFollowsHeight(bool on);
+private:
+    bool m_follow = true;
+public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -47,9 +52,16 @@ public:
     int statusInterval() const { return tmRefreshStatus->interval(); }
     int userInterval() const { return tmRefreshUserStatus->interval(); }
 
-    // Use the main window's actions instead of the monitor's own (their triggers are
-    // connected to the handlers here; the menu lists them).
-    void setActions(QAction *forceToClose, QAction *deleteInvalid);
+    // Use the main window's actions instead of the monitor's own: the pop-up handler
+    // enables them, the monitor's menu lists them and, with connectTriggers, their
+    // triggers run the handlers here (leave it off when the caller connects them).
+    void setActions(QAction *forceToClose, QAction *deleteInvalid, bool connectTriggers = true);
+    // Attaches another pop-up menu (the main window's pmCommunication) to both grids;
+    // its opening runs pmCommunicationPopup.
+    void setContextMenu(QMenu *menu);
+    // Off: the panels' own timers never run; the caller refreshes with
+    // acRefreshStatusExecute / acRefreshUserStatusExecute on its timers.
+    void setOwnTimers(bool on);
 
     // The panels are created without a parent; the main window puts them into its
     // splitters (or into containers that fill them). The monitor does not own them
@@ -102,6 +114,7 @@ private:
     int m_connectionID = -1;
     QPointer<QAction> m_force;
     QPointer<QAction> m_delete;
+    bool m_connected = false;
     QPointer<TMonitorPanel> m_statusPanel;
     QPointer<TMonitorPanel> m_userPanel;
 };

@@ -221,9 +221,12 @@ void TCarsPanel::acRefreshCarsExecute()
     cxCarsViewDataControllerFilterChanged();
     cxCarsViewFocusedRecordChanged();
 
-    m_lastTime = DateTimeText(TDateTime::now());
-    m_lastDuration = QString::asprintf("DB %2.3f sec", double(elapsed.nsecsElapsed()) / 1e9);
+    const QDateTime end = QDateTime::currentDateTime();
+    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+    m_lastTime = DateTimeText(TDateTime::fromQDateTime(end));
+    m_lastDuration = QString::asprintf("DB %2.3f sec", seconds);
     emit refreshFinished(m_lastTime, m_lastDuration);
+    emit refreshTimed(end, seconds);
 }
 
 int TCarsPanel::carIDOfRecord(int record) const
@@ -256,7 +259,7 @@ void TCarsPanel::cxCarsViewFocusedRecordChanged()
     for (const QPointer<QAction> &a : std::as_const(m_vehicleActions))
         if (a)
             a->setEnabled(focused);
-    emit focusedCarChanged(focusedCarID());
+    emit focusedCarChanged(focused, focusedCarID());
 }
 
 void TCarsPanel::cxCarsViewDblClick(int record)

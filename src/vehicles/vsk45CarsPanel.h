@@ -5,6 +5,7 @@
 #include "platform/gridview.h"
 #include "vehicles/omxcCarList.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -73,10 +74,13 @@ public slots:
 
 signals:
     void refreshStarted();
-    // The middle and right status bar texts.
+    // The middle and right status bar texts...
     void refreshFinished(const QString &time, const QString &duration);
+    // ...and the values behind them: the end of the refresh and its length in seconds.
+    void refreshTimed(const QDateTime &end, double seconds);
     void carCountChanged(int count);
-    void focusedCarChanged(int carID);
+    // After every focus change and every refresh.
+    void focusedCarChanged(bool hasCar, int carID);
 
 public:
     // Handlers of the grid (public so that they can be driven without a real drag).

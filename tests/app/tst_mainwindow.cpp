@@ -18,13 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -251,13 +248,17 @@ void TestMainWindow::actionTable()
                              "acRefreshUserStatus"})
         QVERIFY2(frm.findChild<QAction *>(QLatin1String(name)), name);
 
-    // Built now: settings, About, the panel openers, the two list refreshes and Exit.
+    // Built now: settings, About, the panel openers, the list and monitor refreshes, the
+    // user-events log, the monitor's two commands and Exit.
     for (QAction *a : {frm.acSettings, frm.acAbout, frm.acUserStatus, frm.acGPRSStatus, frm.acRefreshUsers,
-                       frm.acRefreshDrivers, frm.dxBarButton11})
+                       frm.acRefreshDrivers, frm.acRefreshCars, frm.acManualRefreshVehicles, frm.acRefreshStatus,
+                       frm.acRefreshUserStatus, frm.acUserEvents, frm.dxBarButton11})
         QVERIFY2(a->isEnabled() && frm.IsPlugged(a), qPrintable(a->objectName()));
+    for (QAction *a : {frm.acForceToClose, frm.acDeleteInvalid})
+        QVERIFY2(frm.IsPlugged(a), qPrintable(a->objectName()));
     // Everything else waits for its window, whatever the focus says.
-    for (QAction *a : {frm.acUserNew, frm.acCarNew, frm.acRefreshCars, frm.acRefreshStatus, frm.acBackUp,
-                       frm.acForceToClose}) {
+    for (QAction *a : {frm.acUserNew, frm.acCarNew, frm.acCarConfig, frm.acCarEvents, frm.acBackUp,
+                       frm.acDriverNew}) {
         QVERIFY2(!a->isEnabled() && !frm.IsPlugged(a), qPrintable(a->objectName()));
         frm.SetActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
@@ -293,22 +294,22 @@ void TestMainWindow::focusHandlersFollowTheLists()
     QVERIFY(frm->acUserEdit->isEnabled());
     QVERIFY(frm->acUserDelete->isEnabled());
     QVERIFY(!frm->acDriverEdit->isEnabled());
-    const QModelIndex focused = frm->pnUsers->cxUsersView->currentIndex();
-    QTRY_VERIFY(frm->pnUsers->cxUsersView->viewport()->isVisible()
-                && frm->pnUsers->cxUsersView->visualRect(focused).isValid());
-    QTest::mouseClick(frm->pnUsers->cxUsersView->viewport(), Qt::LeftButton, {},
-                      frm->pnUsers->cxUsersView->visualRect(focused).center());
-    QTest::mouseDClick(frm->pnUsers->cxUsersView->viewport(), Qt::LeftButton, {},
-                       frm->pnUsers->cxUsersView->visualRect(focused).center());
+    QTreeView *usersTree = frm->pnUsers->cxUsersView->treeView();
+    const QModelIndex focused = usersTree->currentIndex();
+    QTRY_VERIFY(usersTree->viewport()->isVisible() && usersTree->visualRect(focused).isValid());
+    QTest::mouseClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
+    QTest::mouseDClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
     QCOMPARE(edits, 1);
     // A group row is not a record.
-    frm->pnUsers->cxUsersView->setCurrentIndex(frm->pnUsers->Model()->index(0, 0));
+    frm->pnUsers->cxUsersView->setFocusedRowIndex(0);
+    QVERIFY(frm->pnUsers->cxUsersView->isGroupRowFocused());
     QVERIFY(!frm->acUserEdit->isEnabled());
     QVERIFY(!frm->acUserDelete->isEnabled());
-    // A refresh loses the focus.
+    // A refresh keeps the focused user while it is listed.
     QVERIFY(frm->pnUsers->FocusUser(1000002));
     frm->acRefreshUsers->trigger();
-    QVERIFY(!frm->acUserEdit->isEnabled());
+    QCOMPARE(frm->pnUsers->FocusedUserID(), 1000002);
+    QVERIFY(frm->acUserEdit->isEnabled());
 
     frm->pcMain->setCurrentWidget(frm->tsDrivers);
     QVERIFY(frm->pnDrivers->FocusDriver(1000011));
@@ -327,62 +328,66 @@ void TestMainWindow::usersGrid()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    const QStandardItemModel *m = frm->pnUsers->Model();
+    const TUsersPanel *p = frm->pnUsers;
+    const TGridModel *m = p->cxUsersView->model();
     QStringList rows;
     for (int g = 0; g < m->rowCount(); ++g) {
         const QModelIndex group = m->index(g, 0);
-        QVERIFY(frm->pnUsers->cxUsersView->isExpanded(group));
+        QVERIFY(p->cxUsersView->isExpanded(group));
         QStringList users;
-        for (int r = 0; r < m->rowCount(group); ++r)
-            users << m->index(r, TUsersPanel::colUserName, group).data().toString() + QLatin1Char('/')
-                         + m->index(r, TUsersPanel::colIsAdmin, group).data().toString() + QLatin1Char('/')
-                         + m->index(r, TUsersPanel::colGroupID, group).data(TUsersPanel::ValueRole).toString();
-        rows << group.data().toString() + QLatin1Char(':') + users.join(QLatin1Char(','));
+        for (int r = 0; r < m->rowCount(group); ++r) {
+            const int record = m->recordOf(m->index(r, 0, group));
+            users << m->displayText(record, p->cxUsersViewUserName) + QLatin1Char('/')
+                         + m->displayText(record, p->cxUsersViewIsAdmin) + QLatin1Char('/')
+                         + m->displayText(record, p->cxUsersViewGroupID);
+        }
+        rows << m->groupValue(group).toString() + QLatin1Char(':') + users.join(QLatin1Char(','));
     }
     QCOMPARE(rows, QStringList({":Bez grupe/Ordinary/77", "Dispečeri:Ana/Administrator/5,Ivo/Ordinary/5",
                                 "Negrupirano:Admin/Administrator/0"}));
-    QCOMPARE(frm->pnUsers->RecordCount(), 4);
-    QCOMPARE(frm->pnUsers->lbFooter->text(), QStringLiteral("4"));
-    for (int c : {TUsersPanel::colUserID, TUsersPanel::colGroupName, TUsersPanel::colGroupID})
-        QVERIFY(frm->pnUsers->cxUsersView->isColumnHidden(c));
-    QCOMPARE(m->headerData(TUsersPanel::colUserName, Qt::Horizontal).toString(), QStringLiteral("User name"));
-    QCOMPARE(m->headerData(TUsersPanel::colIsAdmin, Qt::Horizontal).toString(), QStringLiteral("Privilegies"));
+    QCOMPARE(p->RecordCount(), 4);
+    QCOMPARE(m->footerTextForColumn(p->cxUsersViewUserName), QStringLiteral("4"));
+    for (int c : {p->cxUsersViewUserID, p->cxUsersViewGroupName, p->cxUsersViewGroupID})
+        QVERIFY(!p->cxUsersView->isColumnVisible(c));
+    QCOMPARE(m->headerData(p->cxUsersViewUserName, Qt::Horizontal).toString(), QStringLiteral("User name"));
+    QCOMPARE(m->headerData(p->cxUsersViewIsAdmin, Qt::Horizontal).toString(), QStringLiteral("Privilegies"));
     QVERIFY(frm->pnUsers->FocusUser(1000004));
     QCOMPARE(frm->pnUsers->FocusedUserID(), 1000004);
 
     M4TestDB::exec(QStringLiteral("DELETE FROM users WHERE UserID<>1000001"));
     frm->acRefreshUsers->trigger();
     QCOMPARE(frm->pnUsers->RecordCount(), 1);
-    QCOMPARE(frm->pnUsers->Model()->rowCount(), 1);
+    QCOMPARE(m->rowCount(), 1);
 }
 
 void TestMainWindow::driversGrid()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    const QStandardItemModel *m = frm->pnDrivers->Model();
+    TDriversPanel *p = frm->pnDrivers;
+    const TGridModel *m = p->cxDriversView->model();
     QStringList rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
+    for (int record : m->displayOrder()) {
         QStringList cells;
-        for (int c : {TDriversPanel::colName, TDriversPanel::colGroup, TDriversPanel::colAUXCode,
-                      TDriversPanel::colButton, TDriversPanel::colDesc, TDriversPanel::colID})
-            cells << m->index(r, c).data().toString();
-        cells << (m->index(r, TDriversPanel::colImage).data(Qt::DecorationRole).isNull() ? "-" : "photo");
+        for (int c : {p->cxDriversViewName, p->cxDriversViewGroup, p->cxDriversViewAUXCode, p->cxDriversViewButton,
+                      p->cxDriversViewDesc, p->cxDriversViewID})
+            cells << m->displayText(record, c);
+        cells << (m->picture(record, p->cxDriversViewImage).isNull() ? "-" : "photo");
         rows << cells.join(QLatin1Char('|'));
     }
     QCOMPARE(rows, QStringList({"Ana|||0x00||1000011|-", "Marko|Vozači A|A1|0x1A2B|prvi\nred|1000010|photo",
                                 "Zvonko|||0xFFFFFFFFFFFFFFFF||1000012|-"}));
-    QCOMPARE(frm->pnDrivers->lbDriverCount->text(), QStringLiteral("Drivers: 3"));
-    QVERIFY(frm->pnDrivers->cxDriversView->isColumnHidden(TDriversPanel::colID));
-    QCOMPARE(m->headerData(TDriversPanel::colButton, Qt::Horizontal).toString(), QStringLiteral("iButton key"));
+    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("3"));
+    QVERIFY(!p->cxDriversView->isColumnVisible(p->cxDriversViewID));
+    QCOMPARE(m->headerData(p->cxDriversViewButton, Qt::Horizontal).toString(), QStringLiteral("iButton key"));
 
-    frm->pnDrivers->SetFilterText(QStringLiteral("ar"));
-    QCOMPARE(frm->pnDrivers->lbDriverCount->text(), QStringLiteral("Drivers: 1"));
-    frm->pnDrivers->SetFilterText(QString());
-    QCOMPARE(frm->pnDrivers->lbDriverCount->text(), QStringLiteral("Drivers: 3"));
+    p->cxDriversView->setFilterText(QStringLiteral("ark"));
+    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("1"));
+    p->cxDriversView->clearFilter();
+    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("3"));
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
     frm->acRefreshDrivers->trigger();
-    QCOMPARE(frm->pnDrivers->lbDriverCount->text(), QStringLiteral("Drivers: 2"));
+    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("2"));
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
@@ -673,6 +678,8 @@ void TestMainWindow::indicators()
 {
     auto frm = startConsole();
     QVERIFY(frm);
+    // The vehicle list's first refresh has just run.
+    QTRY_VERIFY(!frm->tmHideRefresh->isActive());
     const QImage idle = frm->ledRefresh->pixmap().toImage();
     QCOMPARE(frm->ledRefreshCall->pixmap().toImage(), idle);
     frm->RefreshStarted(TfrmAdmin::riVehicles);

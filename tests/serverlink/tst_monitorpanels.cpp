@@ -40,6 +40,7 @@ private slots:
     void forceToClose();
     void deleteInvalid();
     void userStatusGrid();
+    void mainWindowOwnsTimersAndMenu();
     void screenshot();
 
 private:
@@ -303,6 +304,43 @@ void TestMonitorPanels::userStatusGrid()
     m_monitor->cxUserLogViewCustomDrawCell(&d);
     QCOMPARE(d.background, m->displayText(daemon, m_monitor->ulHost) == QLatin1String("localhost")
                                ? QColor(192, 192, 192) : QColor(Qt::white));
+}
+
+void TestMonitorPanels::mainWindowOwnsTimersAndMenu()
+{
+    // The main window's timers, menu and action handlers instead of the monitor's.
+    m_monitor->setOwnTimers(false);
+    QMenu menu;
+    QAction force(QStringLiteral("Force to disconnect")), remove(QStringLiteral("Delete inactive thread"));
+    menu.addAction(&force);
+    menu.addSeparator();
+    menu.addAction(&remove);
+    m_monitor->setContextMenu(&menu);
+    m_monitor->setActions(&force, &remove, false);
+    QVERIFY(TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus));
+    QApplication::processEvents();
+    QVERIFY(!m_monitor->tmRefreshStatus->isActive());
+    QCOMPARE(m_monitor->cxEventView->contextMenu(), &menu);
+    QCOMPARE(m_monitor->cxUserLogView->contextMenu(), &menu);
+
+    m_monitor->acRefreshStatusExecute();
+    m_monitor->cxEventView->setFocusedRowIndex(-1);
+    emit menu.aboutToShow();
+    QVERIFY(!force.isEnabled());
+    QVERIFY(!remove.isEnabled());
+    m_monitor->cxEventView->setFocusedRowIndex(0);
+    emit menu.aboutToShow();
+    QVERIFY(force.isEnabled());
+    QVERIFY(remove.isEnabled());
+    // The caller connects the triggers itself.
+    force.trigger();
+    QVERIFY(m_prompt.shown.isEmpty());
+    m_prompt.confirmAnswers = {true};
+    m_monitor->acForceToCloseExecute();
+    QCOMPARE(m_prompt.shown.size(), 1);
+
+    m_monitor->setOwnTimers(true);
+    QVERIFY(m_monitor->tmRefreshStatus->isActive());
 }
 
 void TestMonitorPanels::screenshot()
