@@ -1,12 +1,14 @@
 #pragma once
-// The Drivers tab's list: every driver with photo, name, group, AUX code, key and description.
+// The Drivers tab's list cxDriversView: a banded grid, one record per driver with the
+// photograph spanning the record, name, group, AUX code and key under each other, and
+// the description; below it the count of the drivers shown, lbDriverCount. The main
+// window owns the connection, the actions and the pop-up menu.
+#include "platform/gridview.h"
+
 #include <QWidget>
 
 class QLabel;
 class QMenu;
-class QSortFilterProxyModel;
-class QStandardItemModel;
-class QTableView;
 class TZConnection;
 
 // "0x1A2B": the key in upper-case hexadecimal, at least two digits; a negative key shows
@@ -18,42 +20,39 @@ class TDriversPanel : public QWidget {
 public:
     explicit TDriversPanel(QWidget *parent = nullptr);
 
-    enum Column { colImage, colName, colGroup, colAUXCode, colButton, colDesc, colID, ColumnCount };
-    static constexpr int ValueRole = Qt::UserRole + 1;
     static constexpr int PhotoWidth = 140;
 
     void SetConnection(TZConnection *connection) { m_connection = connection; }
-    void SetContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // The grid's pop-up menu.
+    void SetContextMenu(QMenu *menu);
 
-    // Rebuilds the list from the database, keeping the top visible row.
+    // Rebuilds the list from the database, keeping the top visible row and the focused
+    // driver while listed.
     void acRefreshDriversExecute();
 
-    bool HasFocusedRecord() const;
+    bool HasFocusedRecord() const { return cxDriversView->focusedRecordIndex() >= 0; }
     int FocusedDriverID() const;
-    // Rows shown under the current filter.
-    int VisibleRowCount() const;
-    // Shows only drivers whose name contains text (empty: all).
-    void SetFilterText(const QString &text);
+    int DriverIDOfRecord(int record) const;
+    // Focuses the driver with this ID; false when it is not shown.
     bool FocusDriver(int driverID);
 
-    QTableView *cxDriversView;
-    QLabel *lbDriverCount;
-    QStandardItemModel *Model() const { return m_model; }
-    QSortFilterProxyModel *Proxy() const { return m_proxy; }
+    TGridView *cxDriversView = nullptr;
+    QLabel *lbDriverCount = nullptr;
+    // Column indexes of the grid.
+    int cxDriversViewID, cxDriversViewImage, cxDriversViewName, cxDriversViewGroup, cxDriversViewAUXCode,
+        cxDriversViewButton, cxDriversViewDesc;
 
 signals:
+    // A driver row gained or lost the focus (also after every refresh).
     void focusedRecordChanged(bool hasRecord);
+    // A driver row was double-clicked.
     void recordDoubleClicked();
 
 private:
     void cxDriversViewFocusedRecordChanged();
-    void cxDriversViewDblClick();
+    void cxDriversViewDblClick(int record);
     void cxDriversViewDataControllerFilterChanged();
-    void showContextMenu(const QPoint &pos);
-    int rowHeight() const;
+    int recordOfDriver(int driverID) const;
 
     TZConnection *m_connection = nullptr;
-    QStandardItemModel *m_model;
-    QSortFilterProxyModel *m_proxy;
-    QMenu *m_contextMenu = nullptr;
 };

@@ -132,9 +132,35 @@ public:
     }
 
 protected:
+    // Banded records: a cell of any band selects its whole record.
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (!m_grid->isBanded()) {
+            QTreeView::setSelection(rect, command);
+            return;
+        }
+        const QModelIndex from = indexAt(rect.topLeft()), to = indexAt(rect.bottomRight());
+        if (!from.isValid() || !to.isValid()) {
+            if (command & QItemSelectionModel::Clear)
+                selectionModel()->clearSelection();
+            return;
+        }
+        selectionModel()->select(QItemSelection(from.siblingAtColumn(0), to.siblingAtColumn(0)),
+                                 command | QItemSelectionModel::Rows);
+    }
+
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        QTreeView::selectionChanged(selected, deselected);
+        if (m_grid->isBanded())
+            viewport()->update();
+    }
+
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
         QTreeView::currentChanged(current, previous);
+        if (m_grid->isBanded())
+            viewport()->update();
         m_grid->onCurrentChanged(current, previous);
     }
 
@@ -625,6 +651,11 @@ void TGridTreeView::updateGeometries()
         header()->setGeometry(vg.left(), vg.top() - headerH - m_top, vg.width(), headerH);
     m_grid->m_bandHeader->setGeometry(vg.left(), vg.top() - m_top, vg.width(), m_top);
     m_grid->m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), m_bottom);
+    // QTreeView sized the scroll range for its own margins; rows are uniform.
+    const int contents = m_grid->displayRowCount() * m_grid->rowHeight();
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, qMax(0, contents - page));
     m_inGeometry = false;
 }
 

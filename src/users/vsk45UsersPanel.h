@@ -1,11 +1,12 @@
 #pragma once
-// The Users tab's list: every user of the installation, grouped by user group.
+// The Users tab's list cxUsersView: every user of the installation, grouped by user
+// group, with a footer counting the users. The main window owns the connection, the
+// actions and the pop-up menu; it hands them over and runs acRefreshUsersExecute.
+#include "platform/gridview.h"
+
 #include <QWidget>
 
-class QLabel;
 class QMenu;
-class QStandardItemModel;
-class QTreeView;
 class TZConnection;
 
 class TUsersPanel : public QWidget {
@@ -13,40 +14,36 @@ class TUsersPanel : public QWidget {
 public:
     explicit TUsersPanel(QWidget *parent = nullptr);
 
-    // Columns of the user rows; the last three are hidden.
-    enum Column { colUserName, colIsAdmin, colUserID, colGroupName, colGroupID, ColumnCount };
-    // Item data roles holding the typed values.
-    static constexpr int ValueRole = Qt::UserRole + 1;
-
     void SetConnection(TZConnection *connection) { m_connection = connection; }
-    void SetContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // The grid's pop-up menu.
+    void SetContextMenu(QMenu *menu);
 
-    // Rebuilds the list from the database.
+    // Rebuilds the list from the database; the focused user stays focused while listed.
     void acRefreshUsersExecute();
 
-    // The focused user row, or 0 / false when a group row or nothing is focused.
-    bool HasFocusedRecord() const;
+    // The focused user row; false / 0 when a group row or nothing is focused.
+    bool HasFocusedRecord() const { return cxUsersView->focusedRecordIndex() >= 0; }
     int FocusedUserID() const;
-    int RecordCount() const { return m_recordCount; }
-    // Selects the user row with this ID; false when it is not listed.
+    int UserIDOfRecord(int record) const;
+    // Users listed (every record; the grid has no filter of its own here).
+    int RecordCount() const { return cxUsersView->model()->recordCount(); }
+    // Focuses the user row with this ID; false when it is not listed.
     bool FocusUser(int userID);
 
-    QTreeView *cxUsersView;
-    QStandardItemModel *Model() const { return m_model; }
-    QLabel *lbFooter;
+    TGridView *cxUsersView = nullptr;
+    // Column indexes of the grid.
+    int cxUsersViewUserID, cxUsersViewUserName, cxUsersViewIsAdmin, cxUsersViewGroupName, cxUsersViewGroupID;
 
 signals:
-    // A user row gained or lost the focus.
+    // A user row gained or lost the focus (also after every refresh).
     void focusedRecordChanged(bool hasRecord);
+    // A user row was double-clicked.
     void recordDoubleClicked();
 
 private:
     void cxUsersViewFocusedRecordChanged();
-    void cxUsersViewDblClick();
-    void showContextMenu(const QPoint &pos);
+    void cxUsersViewDblClick(int record);
+    int recordOfUser(int userID) const;
 
     TZConnection *m_connection = nullptr;
-    QStandardItemModel *m_model;
-    QMenu *m_contextMenu = nullptr;
-    int m_recordCount = 0;
 };

@@ -295,7 +295,7 @@ void TestMainWindow::focusHandlersFollowTheLists()
     QVERIFY(frm->acUserDelete->isEnabled());
     QVERIFY(!frm->acDriverEdit->isEnabled());
     QTreeView *usersTree = frm->pnUsers->cxUsersView->treeView();
-    const QModelIndex focused = usersTree->currentIndex();
+    const QModelIndex focused = usersTree->currentIndex().siblingAtColumn(frm->pnUsers->cxUsersViewUserName);
     QTRY_VERIFY(usersTree->viewport()->isVisible() && usersTree->visualRect(focused).isValid());
     QTest::mouseClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
     QTest::mouseDClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
