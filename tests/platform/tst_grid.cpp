@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -416,6 +417,43 @@ private slots:
         QCOMPARE(nameRect, QRect(140, imgRect.top(), flex * 200 / 300, lh));
         QCOMPARE(tv->indexAt(nameRect.center()), view.model()->indexOfRecord(1, name));
         QCOMPARE(tv->indexAt(imgRect.center()), view.model()->indexOfRecord(1, image));
+    }
+
+    void bandedRowsScrollAndSelectAsAWhole()
+    {
+        TGridView view;
+        const int image = view.addColumn(TGridColumn("cxImage", "Photo", TGridType::Picture)
+                                             .setBand(0, 0, 4).setOptions(false, false, false, false));
+        const int name = view.addColumn(TGridColumn("cxName", "Name").setBand(1, 0));
+        view.addColumn(TGridColumn("cxGroup", "Group").setBand(1, 1));
+        view.setBands({{"Photo", 140, true}, {"Driver", 200, false}});
+        view.setFooterVisible(true);
+        view.model()->addFooterSummary(TGridSummaryItem(name, TSummaryKind::Count));
+        view.model()->beginUpdate();
+        for (int i = 0; i < 12; ++i)
+            view.model()->setValue(view.model()->appendRecord(), name, QString("D%1").arg(i, 2, 10, QChar('0')));
+        view.model()->endUpdate();
+        view.resize(500, 380);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTreeView *tv = view.treeView();
+        // Scrolled to the end, the last record is wholly inside the viewport.
+        tv->verticalScrollBar()->setValue(tv->verticalScrollBar()->maximum());
+        const QRect last = tv->visualRect(view.model()->indexOfRecord(11, image));
+        QVERIFY2(last.bottom() < tv->viewport()->height(), qPrintable(QString::number(last.bottom())));
+        QVERIFY(last.top() >= 0);
+        // A click on a cell of another band selects the whole record.
+        tv->verticalScrollBar()->setValue(0);
+        const QRect nameCell = tv->visualRect(view.model()->indexOfRecord(1, name));
+        QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, nameCell.center());
+        QCOMPARE(view.focusedRecordIndex(), 1);
+        const QModelIndexList rows = tv->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(view.model()->recordOf(rows.first()), 1);
+        QTest::keyClick(tv->viewport(), Qt::Key_Down);
+        QCOMPARE(view.focusedRecordIndex(), 2);
+        QCOMPARE(tv->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(view.model()->recordOf(tv->selectionModel()->selectedRows().first()), 2);
     }
 
     void rowDragDrop()
