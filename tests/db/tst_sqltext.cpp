@@ -20,7 +20,7 @@ private slots:
     void extractToken();
     void zeroPad_data();
     void zeroPad();
-    void escapeAgreesWithClientLibrary();
+    void escapeTable();
     void escapeBytesKeepsEveryByte();
 };
 
@@ -175,7 +175,7 @@ void TestSqlText::zeroPad()
     QCOMPARE(ZeroPad(n, width), expected);
 }
 
-void TestSqlText::escapeAgreesWithClientLibrary()
+void TestSqlText::escapeTable()
 {
     // The table of escapes; agreement with the client library is checked with a live
     // connection in tst_dirquery.
