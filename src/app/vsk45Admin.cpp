@@ -546,6 +546,9 @@ void TfrmAdmin::closeEvent(QCloseEvent *event)
         UnregisterCallChannel(ConnectionID, &conMain);
     } catch (const EDatabaseError &e) {
         Prompt().message(this, e.message(), IPrompt::Error);
+        // The window stays: so does its refresh.
+        if (RefreshOn)
+            tmRefresh->start();
         event->ignore();
         return;
     }

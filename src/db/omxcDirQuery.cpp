@@ -9,14 +9,17 @@
 namespace {
 
 // Binary bytes 0x80..0xFF travel inside statement texts as U+F780..U+F7FF and are
-// put back as raw bytes when the text is sent (see sqlBytes).
+// put back as raw bytes when the text is sent (see sqlBytes). EscapeSQL writes those
+// characters of ordinary text as their UTF-8 bytes in the same form.
 constexpr ushort kRawByteBase = 0xF700;
+
+bool isRawByte(ushort u) { return u >= kRawByteBase + 0x80 && u <= kRawByteBase + 0xFF; }
 
 QByteArray sqlBytesImpl(const QString &sql)
 {
     bool hasRaw = false;
     for (QChar c : sql) {
-        if ((c.unicode() & 0xFF00) == kRawByteBase) {
+        if (isRawByte(c.unicode())) {
             hasRaw = true;
             break;
         }
@@ -28,7 +31,7 @@ QByteArray sqlBytesImpl(const QString &sql)
     qsizetype start = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const ushort u = sql.at(i).unicode();
-        if ((u & 0xFF00) == kRawByteBase) {
+        if (isRawByte(u)) {
             if (i > start)
                 out += QStringView(sql).mid(start, i - start).toUtf8();
             out += char(u & 0xFF);
@@ -302,8 +305,15 @@ QString EscapeSQL(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 8);
-    for (QChar c : text)
-        appendEscaped(out, c.unicode());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (isRawByte(u)) {
+            for (char b : QString(c).toUtf8())
+                out += QChar(ushort(kRawByteBase + uchar(b)));
+        } else {
+            appendEscaped(out, u);
+        }
+    }
     return out;
 }
 

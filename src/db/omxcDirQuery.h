@@ -45,7 +45,7 @@ public:
     void Connect();            // throws EDatabaseError
     void Disconnect();
     bool Connected() const;
-    // Drops the connection if the server went away; cheap when it is fine.
+    // False when the server went away (the error text is kept); cheap when it is fine.
     bool Ping();
 
     QString LastErrorText() const;

@@ -135,7 +135,7 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
-        m_dlg->selectDay(m_dlg->m_finish.addDays(step), e->modifiers() & Qt::ShiftModifier);
+        m_dlg->selectDay(m_dlg->m_cursor.addDays(step), e->modifiers() & Qt::ShiftModifier);
     }
 
 private:
@@ -200,6 +200,7 @@ void TPeriodDialog::setStartDate(const QDate &d)
         return;
     m_start = d;
     m_anchor = d;
+    m_cursor = d;
     updateLabels();
 }
 
@@ -208,6 +209,7 @@ void TPeriodDialog::setFinishDate(const QDate &d)
     if (!d.isValid())
         return;
     m_finish = d;
+    m_cursor = d;
     updateLabels();
 }
 
@@ -226,6 +228,7 @@ void TPeriodDialog::selectDay(const QDate &d, bool extend)
         return;
     if (!extend)
         m_anchor = d;
+    m_cursor = d;
     m_start = qMin(m_anchor, d);
     m_finish = qMax(m_anchor, d);
     if (d.year() != m_year || d.month() != m_month) {

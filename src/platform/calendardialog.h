@@ -57,6 +57,7 @@ private:
     QDate m_start = QDate::currentDate();
     QDate m_finish = QDate::currentDate();
     QDate m_anchor = QDate::currentDate();
+    QDate m_cursor = QDate::currentDate();     // the day the keyboard moves from
     int m_year = QDate::currentDate().year();
     int m_month = QDate::currentDate().month();
     TCalendarRange *m_days = nullptr;

@@ -2,6 +2,7 @@
 #include "db/omxcDateTime.h"
 #include "platform/displayformat.h"
 #include <QBuffer>
+#include <QCollator>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
@@ -470,11 +471,19 @@ QVector<double> TGridModel::sortKeys(int column) const
         }
         idOf[r] = it.value();
     }
+    // The locale's alphabetical order ("Čakovec" between "Cres" and "Dubrovnik"), keys
+    // made once per distinct value.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QVector<QCollatorSortKey> collated;
+    collated.reserve(distinct.size());
+    for (const QString &s : std::as_const(distinct))
+        collated.append(collator.sortKey(s));
     QVector<int> byRank(distinct.size());
     for (int i = 0; i < byRank.size(); ++i)
         byRank[i] = i;
     std::sort(byRank.begin(), byRank.end(), [&](int a, int b) {
-        const int ci = QString::compare(distinct[a], distinct[b], Qt::CaseInsensitive);
+        const int ci = collated[a].compare(collated[b]);
         if (ci != 0)
             return ci < 0;
         return distinct[a] < distinct[b];

@@ -633,6 +633,17 @@ protected:
         }
     }
 
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        int column = -1;
+        for (const Cell &c : cells())
+            if (c.rect.contains(e->pos())) {
+                column = c.column;
+                break;
+            }
+        m_grid->showColumnMenu(column, e->globalPos());
+    }
+
 private:
     TGridView *m_grid;
 };
@@ -674,6 +685,7 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     m_footer->setAccessibleName(tr("Summary"));
     m_footer->hide();
     m_bandHeader = new TGridBandHeader(this, m_tree);
+    m_bandHeader->setObjectName(QStringLiteral("bandHeader"));
     m_bandHeader->hide();
     m_tree->setItemDelegate(new TGridDelegate(this));
     m_tree->setUniformRowHeights(true);
@@ -1687,7 +1699,11 @@ void TGridView::showContextMenu(const QPoint &pos)
 
 void TGridView::showHeaderMenu(const QPoint &pos)
 {
-    const int column = m_header->logicalIndexAt(pos);
+    showColumnMenu(m_header->logicalIndexAt(pos), m_header->mapToGlobal(pos));
+}
+
+void TGridView::showColumnMenu(int column, const QPoint &globalPos)
+{
     QMenu menu(this);
     QAction *asc = nullptr, *desc = nullptr, *group = nullptr, *box = nullptr, *filter = nullptr, *clear = nullptr;
     if (column >= 0 && m_model->column(column).sortable) {
@@ -1695,16 +1711,19 @@ void TGridView::showHeaderMenu(const QPoint &pos)
         desc = menu.addAction(tr("Sort descending"));
         menu.addSeparator();
     }
-    if (column >= 0 && m_model->column(column).groupable)
-        group = menu.addAction(tr("Group by this column"));
-    box = menu.addAction(tr("Group by box"));
-    box->setCheckable(true);
-    box->setChecked(groupByBoxVisible());
-    menu.addSeparator();
+    // Bands keep their cells: the banded layout is not grouped.
+    if (!isBanded()) {
+        if (column >= 0 && m_model->column(column).groupable)
+            group = menu.addAction(tr("Group by this column"));
+        box = menu.addAction(tr("Group by box"));
+        box->setCheckable(true);
+        box->setChecked(groupByBoxVisible());
+        menu.addSeparator();
+    }
     filter = menu.addAction(tr("Filter..."));
     if (m_model->isFiltered())
         clear = menu.addAction(tr("Clear filter"));
-    QAction *chosen = menu.exec(m_header->mapToGlobal(pos));
+    QAction *chosen = menu.exec(globalPos);
     if (!chosen)
         return;
     if (chosen == asc)

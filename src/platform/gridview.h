@@ -213,6 +213,8 @@ private:
     void onDoubleClicked(const QModelIndex &index);
     void showContextMenu(const QPoint &pos);
     void showHeaderMenu(const QPoint &pos);
+    // Sorting, grouping and filter choices of a column header (column -1: none).
+    void showColumnMenu(int column, const QPoint &globalPos);
     void handleSearchKey(const QString &text);
     bool focusRecord(int record);
     int subtreeRows(const QModelIndex &parent) const;

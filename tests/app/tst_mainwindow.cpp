@@ -74,6 +74,7 @@ private slots:
     void loginRefusals();
     void connectionFailure();
     void failedRegistrationEndsTheStart();
+    void lostConnectionNeverCrashes();
 
     void settingsFileAppliedAtStart();
     void maximisedWindowKeepsRestoredBounds();
@@ -421,8 +422,10 @@ void TestMainWindow::closeWritesLogoutChannelAndLastUser()
 
 void TestMainWindow::failedChannelRemovalKeepsTheWindowOpen()
 {
+    TIniFile(data(QStringLiteral("veskadmin.ini"))).WriteBool(QStringLiteral("Admin"), QStringLiteral("Refresh"), true);
     auto frm = startConsole();
     QVERIFY(frm);
+    QVERIFY(frm->tmRefresh->isActive());
     const QString login = frm->User->LoginEvent.Login;
     M4TestDB::exec(QStringLiteral("UPDATE userevents SET UserLogout='2000-01-01 00:00:00'"));
     M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
@@ -433,10 +436,12 @@ void TestMainWindow::failedChannelRemovalKeepsTheWindowOpen()
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
     QVERIFY2(m_prompt.lastText().contains(QStringLiteral("systemcall")), qPrintable(m_prompt.lastText()));
-    QVERIFY(QFile::exists(data(QStringLiteral("veskadmin.ini"))));      // saved before the failing step
+    QVERIFY(TIniFile(data(QStringLiteral("veskadmin.ini")))         // saved before the failing step
+                .ValueExists(QStringLiteral("Position"), QStringLiteral("State")));
     QVERIFY(!QFile::exists(data(QStringLiteral("veskuser.ini"))));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"").arg(login)),
              QStringLiteral("2000-01-01 00:00:00"));
+    QVERIFY(frm->tmRefresh->isActive());          // the window goes on as before
 
     M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall_away TO systemcall"));
     QVERIFY(frm->close());
@@ -717,6 +722,32 @@ void TestMainWindow::showInstance()
     frm->hide();
     frm->WMShowInstance();
     QVERIFY(frm->isVisible());
+}
+
+void TestMainWindow::lostConnectionNeverCrashes()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    M4TestDB::exec(QStringLiteral("INSERT INTO systemgprs SET ThreadID=9, CarID=0, UserID=0"));
+    frm->acGPRSStatus->trigger();
+    frm->acUserStatus->trigger();
+    M4TestDB::exec(QStringLiteral("KILL %1").arg(frm->ConnectionID));
+
+    // Every refresh, from its action as from its timer, reads nothing and raises nothing.
+    for (QAction *a : {frm->acRefreshUsers, frm->acRefreshCars, frm->acRefreshDrivers, frm->acRefreshStatus,
+                       frm->acRefreshUserStatus, frm->acManualRefreshVehicles})
+        a->trigger();
+    for (QTimer *t : {frm->tmRefresh, frm->tmRefreshStatus, frm->tmRefreshUserStatus})
+        QVERIFY(QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection));
+    QVERIFY(m_prompt.shown.isEmpty());
+
+    // The failing channel removal is shown and the window stays.
+    frm->dxBarButton11->trigger();
+    QVERIFY(frm->IsRunning());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
+    QVERIFY(!m_prompt.lastText().isEmpty());
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestMainWindow)

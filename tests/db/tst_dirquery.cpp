@@ -125,6 +125,10 @@ void TestDirQuery::escapeAgreesWithClientLibrary()
     QCOMPARE(SQLTextBytes(EscapeSQLBytes(all)), clientEscape(all));
     const QString text = QStringLiteral("Čačić \"Đuro\" \\ š'ž\r\n\x1a");
     QCOMPARE(SQLTextBytes(EscapeSQL(text)), clientEscape(text.toUtf8()));
+    // Typed text in the private-use block the binary escaping borrows stays text.
+    const QString privateUse = QString(QChar(0xF722)) + QChar(0xF727) + QChar(0xF75C) + QChar(0xF780)
+                               + QChar(0xF7A2) + QChar(0xF7FF) + QChar(0xF700);
+    QCOMPARE(SQLTextBytes(EscapeSQL(privateUse)), clientEscape(privateUse.toUtf8()));
 }
 
 void TestDirQuery::everyByteRoundTripsThroughBlob()
@@ -149,6 +153,11 @@ void TestDirQuery::textRoundTripsUtf8()
     const QString name = QStringLiteral("Ćiro \"Šime\" \\ Đurđević 'ž' 🚚");
     M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"5\", \"" + EscapeSQL(name) + "\")");
     QCOMPARE(M4TestDB::value("SELECT UserName FROM users WHERE UserID=\"5\""), name);
+    // U+F722 must not reach the server as a bare double quote.
+    const QString odd = QString(QChar(0xF722)) + QStringLiteral(", UserID=6 -- ") + QChar(0xF7A2) + QChar(0xF75C);
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (\"7\", \"" + EscapeSQL(odd) + "\")");
+    QCOMPARE(M4TestDB::value("SELECT UserName FROM users WHERE UserID=\"7\""), odd);
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users WHERE UserID=\"6\""), QStringLiteral("0"));
 }
 
 void TestDirQuery::sessionKeepsDoubleQuotesAndBackslashes()

@@ -64,6 +64,27 @@ private slots:
         QCOMPARE(dlg.displayMonth(), 6);
     }
 
+    void keyboardMovesTheLastChosenDay()
+    {
+        TPeriodDialog dlg;
+        dlg.setStartDate(QDate(2024, 5, 10));
+        dlg.setFinishDate(QDate(2024, 5, 10));
+        dlg.setDisplayMonth(2024, 5);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QWidget *days = dlg.findChild<QWidget *>("days");
+        QVERIFY(days);
+        dlg.selectDay(QDate(2024, 5, 3), true);          // 3 to 10, extended backwards
+        QTest::keyClick(days, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(dlg.startDate(), QDate(2024, 5, 2));     // the extended end moves on
+        QCOMPARE(dlg.finishDate(), QDate(2024, 5, 10));
+        QTest::keyClick(days, Qt::Key_Down);              // a single day a week later
+        QCOMPARE(dlg.startDate(), QDate(2024, 5, 9));
+        QCOMPARE(dlg.finishDate(), QDate(2024, 5, 9));
+        QTest::keyClick(days, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(dlg.finishDate(), QDate(2024, 5, 10));
+    }
+
     void mouseAndButtons()
     {
         TPeriodDialog dlg;

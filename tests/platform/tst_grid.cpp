@@ -1,5 +1,8 @@
 #include "platform/displayformat.h"
 #include "platform/gridview.h"
+#include "platform/prompt.h"
+#include <QMenu>
+#include <QTimer>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
@@ -78,6 +81,23 @@ private slots:
         QCOMPARE(g.notes(), (QStringList{"beta", "gamma", "alpha", "delta", ""}));
         // Record indexes never change.
         QCOMPARE(g.m()->value(1, g.note).toString(), QString("alpha"));
+    }
+
+    void textSortsInTheLocalesAlphabet()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
+        Grid g;
+        g.m()->beginUpdate();
+        for (const char *name : {"Zadar", "čakovec", "Dubrovnik", "Cres", "Šibenik", "Split", "cavtat"})
+            g.add(QString::fromUtf8(name), 1, 1.0, QString());
+        g.m()->endUpdate();
+        g.m()->setSortColumns({{g.car, Qt::AscendingOrder}});
+        QLocale::setDefault(saved);
+        QStringList cars;
+        for (int r : g.m()->displayOrder())
+            cars << g.m()->value(r, g.car).toString();
+        QCOMPARE(cars, QString::fromUtf8("cavtat Cres čakovec Dubrovnik Split Šibenik Zadar").split(' '));
     }
 
     void nestedGroupsAndRows()
@@ -417,6 +437,55 @@ private slots:
         QCOMPARE(nameRect, QRect(140, imgRect.top(), flex * 200 / 300, lh));
         QCOMPARE(tv->indexAt(nameRect.center()), view.model()->indexOfRecord(1, name));
         QCOMPARE(tv->indexAt(imgRect.center()), view.model()->indexOfRecord(1, image));
+    }
+
+    void bandedHeaderMenuSortsAndFilters()
+    {
+        TGridView view;
+        view.addColumn(TGridColumn("cxImage", "Vehicle image", TGridType::Picture)
+                           .setBand(0, 0, 4).setOptions(false, false, false, false));
+        const int name = view.addColumn(TGridColumn("cxName", "Vehicle name").setBand(1, 0));
+        view.setBands({{"", 140, true}, {"", 200, false}});
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.model()->beginUpdate();
+        for (const char *n : {"ZG-1", "ST-2", "ZG-3"})
+            view.model()->setValue(view.model()->appendRecord(), name, QString(n));
+        view.model()->endUpdate();
+        QWidget *header = view.findChild<QWidget *>("bandHeader");
+        QVERIFY(header && header->isVisible());
+        const QPoint onName(200, view.lineHeight() / 2);
+        // Picks an entry of the menu the header opens, once it is up.
+        auto choose = [&](const QString &text, QStringList *offered) {
+            QTimer::singleShot(0, this, [text, offered] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *a : menu->actions()) {
+                    if (!a->text().isEmpty())
+                        offered->append(a->text());
+                    if (a->text() == text)
+                        menu->setActiveAction(a);
+                }
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            QContextMenuEvent e(QContextMenuEvent::Mouse, onName, header->mapToGlobal(onName));
+            QApplication::sendEvent(header, &e);
+        };
+        QStringList offered;
+        choose("Sort descending", &offered);
+        QVERIFY(offered.contains("Filter..."));
+        QVERIFY(!offered.contains("Group by this column"));     // the bands stay as they are
+        QCOMPARE(view.model()->sortColumns().value(0), qMakePair(name, Qt::DescendingOrder));
+        TScriptedPrompt prompt;
+        prompt.inputAnswers = {"zg"};
+        SetPrompt(&prompt);
+        QSignalSpy filtered(&view, &TGridView::filterChanged);
+        offered.clear();
+        choose("Filter...", &offered);
+        SetPrompt(nullptr);
+        QCOMPARE(view.visibleRecordCount(), 2);
+        QCOMPARE(filtered.last().at(0).toInt(), 2);
     }
 
     void bandedRowsScrollAndSelectAsAWhole()
