@@ -3,13 +3,14 @@
 #include "app/omxcTermination.h"
 #include "app/vsk45Admin.h"
 #include "login/omxcLogin.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     const QString title = TfrmAdmin::Title();
 
     // One copy per desktop: a running copy is brought forward and this one ends.
