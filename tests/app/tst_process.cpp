@@ -29,7 +29,7 @@ private slots:
     void socketOfAKilledCopyDoesNotBlock();
 
 private:
-    std::unique_ptr<QProcess> start(const QStringList &args);
+    QProcess *start(const QStringList &args);
     bool waitForRegistrations(int count);
     int count(const QString &table)
     {
@@ -38,7 +38,7 @@ private:
     QString m_program;
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<QTemporaryDir> m_tmp;
-    QList<QProcess *> m_running;
+    std::vector<std::unique_ptr<QProcess>> m_running;     // owned here, so cleanup never sees a freed process
 };
 
 void TestProcess::initTestCase()
@@ -73,7 +73,7 @@ void TestProcess::init()
 
 void TestProcess::cleanup()
 {
-    for (QProcess *p : std::as_const(m_running)) {
+    for (const auto &p : m_running) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
             p->waitForFinished(5000);
@@ -83,9 +83,9 @@ void TestProcess::cleanup()
     qunsetenv("TMPDIR");
 }
 
-std::unique_ptr<QProcess> TestProcess::start(const QStringList &args)
+QProcess *TestProcess::start(const QStringList &args)
 {
-    auto p = std::make_unique<QProcess>();
+    auto *p = m_running.emplace_back(std::make_unique<QProcess>()).get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MARIVEL4_DATA_DIR"), m_data->path());
     env.insert(QStringLiteral("TMPDIR"), m_tmp->path());        // the single-instance socket lives here
@@ -94,7 +94,6 @@ std::unique_ptr<QProcess> TestProcess::start(const QStringList &args)
     p->start(m_program, args);
     if (!p->waitForStarted(10000))
         qWarning("%s did not start", qPrintable(m_program));
-    m_running << p.get();
     return p;
 }
 
