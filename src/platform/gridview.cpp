@@ -796,7 +796,16 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     m_tree->viewport()->installEventFilter(this);
 }
 
-TGridView::~TGridView() = default;
+TGridView::~TGridView()
+{
+    // The tree calls back into the grid while it is torn down: remove it while the grid is whole.
+    TGridTreeView *tree = m_tree;
+    m_tree = nullptr;
+    disconnect(tree, nullptr, this, nullptr);
+    disconnect(tree->header(), nullptr, this, nullptr);
+    tree->viewport()->removeEventFilter(this);
+    delete tree;
+}
 
 QTreeView *TGridView::treeView() const { return m_tree; }
 QWidget *TGridView::viewport() const { return m_tree->viewport(); }
@@ -1780,7 +1789,7 @@ QMimeData *TGridView::createRecordMime(int record) const
 
 bool TGridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
+    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
 }

@@ -232,8 +232,7 @@ void tst_mapstore::clearKindDeselects()
 {
     TOMXStorage store;
     TOMXDBObject *car = store.AddObject(NewCarObject(1, QStringLiteral("A"), 0, QString(), 0, 0, 0, 0, 0));
-    auto zone = std::make_unique<TOMXDBObject>(okZone);
-    TOMXDBObject *z = store.AddObject(std::move(zone));
+    store.AddObject(std::make_unique<TOMXDBObject>(okZone));
 
     store.Select(car);
     store.ClearKind(okZone);
@@ -242,7 +241,8 @@ void tst_mapstore::clearKindDeselects()
     QVERIFY(store.Selection().IsEmpty());
 
     // A record the store does not hold is never selected.
-    store.Select(z);
+    TOMXDBObject stray(okZone);
+    store.Select(&stray);
     QVERIFY(store.Selection().IsEmpty());
 }
 

@@ -425,7 +425,9 @@ void TestCarList::copyConfig()
     QCOMPARE(q.FieldBytesByName("CarConfig"), record);
 
     // The next refresh shows the file at the head of the target's queue.
-    const TCarListRow *beta = findCar(LoadCarList(M4TestDB::conn(), {true, true}), 101);
+    const QList<TCarListRow> rows = LoadCarList(M4TestDB::conn(), {true, true});
+    const TCarListRow *beta = findCar(rows, 101);
+    QVERIFY(beta);
     QCOMPARE(beta->FileToSend, QStringLiteral("Config"));
     QCOMPARE(beta->FileUser, QStringLiteral("ana"));
     QCOMPARE(beta->FileSize, 0.25);
