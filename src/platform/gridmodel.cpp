@@ -473,7 +473,10 @@ QVector<double> TGridModel::sortKeys(int column) const
     }
     // The locale's alphabetical order ("Čakovec" between "Cres" and "Dubrovnik"), keys
     // made once per distinct value.
-    QCollator collator;
+    QLocale locale;
+    if (locale.language() == QLocale::C)       // C/POSIX would compare code points: Č after Z
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     QVector<QCollatorSortKey> collated;
     collated.reserve(distinct.size());

@@ -83,10 +83,23 @@ private slots:
         QCOMPARE(g.m()->value(1, g.note).toString(), QString("alpha"));
     }
 
+    void textSortsInTheLocalesAlphabet_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Croatian") << QLocale(QLocale::Croatian, QLocale::Croatia)
+                                  << QString::fromUtf8("cavtat Cres čakovec Dubrovnik Split Šibenik Zadar");
+        // A workstation without a language (C/POSIX) still sorts letters, not code points.
+        QTest::newRow("C") << QLocale::c()
+                           << QString::fromUtf8("čakovec cavtat Cres Dubrovnik Šibenik Split Zadar");
+    }
+
     void textSortsInTheLocalesAlphabet()
     {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
         const QLocale saved;
-        QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
+        QLocale::setDefault(locale);
         Grid g;
         g.m()->beginUpdate();
         for (const char *name : {"Zadar", "čakovec", "Dubrovnik", "Cres", "Šibenik", "Split", "cavtat"})
@@ -97,7 +110,7 @@ private slots:
         QStringList cars;
         for (int r : g.m()->displayOrder())
             cars << g.m()->value(r, g.car).toString();
-        QCOMPARE(cars, QString::fromUtf8("cavtat Cres čakovec Dubrovnik Split Šibenik Zadar").split(' '));
+        QCOMPARE(cars, expected.split(' '));
     }
 
     void nestedGroupsAndRows()
