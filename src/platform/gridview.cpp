@@ -1789,7 +1789,7 @@ QMimeData *TGridView::createRecordMime(int record) const
 
 bool TGridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 // The communication monitor's rows, texts and statements on the real database.
 #include "db/omxcDirQuery.h"
+#include "login/omxcLogin.h"
 #include "m4testdb.h"
 #include "serverlink/omxcMonitor.h"
 
@@ -21,14 +22,6 @@ const TUserStatusRow *findConnection(const QList<TUserStatusRow> &rows, int id)
         if (r.ID == id)
             return &r;
     return nullptr;
-}
-
-int connectionID(TZConnection *c)
-{
-    TOMXDirQuery q(c);
-    q.SQL = QStringLiteral("SELECT CONNECTION_ID()");
-    q.Open();
-    return q.FieldByIndex(0).toInt();
 }
 
 } // namespace
@@ -141,11 +134,11 @@ void TestMonitor::texts()
 void TestMonitor::userStatus()
 {
     TZConnection *own = M4TestDB::conn();
-    const int ownID = connectionID(own);
+    const int ownID = GetConnectionID(own);
     auto other = M4TestDB::newConnection();
-    const int otherID = connectionID(other.get());
+    const int otherID = GetConnectionID(other.get());
     auto registered = M4TestDB::newConnection();
-    const int registeredID = connectionID(registered.get());
+    const int registeredID = GetConnectionID(registered.get());
     // A client of another database on the same server.
     const QString otherDB = M4TestDB::databaseName() + QStringLiteral("_x");
     M4TestDB::exec("CREATE DATABASE IF NOT EXISTS `" + otherDB + "`");
@@ -153,7 +146,7 @@ void TestMonitor::userStatus()
     TOMXDirQuery use(foreign.get());
     use.SQL = "USE `" + otherDB + "`";
     use.ExecSQL();
-    const int foreignID = connectionID(foreign.get());
+    const int foreignID = GetConnectionID(foreign.get());
 
     M4TestDB::exec(QStringLiteral("INSERT INTO systemcall (ConnectionID, UserID, OperationTime, OperationID) VALUES "
                                   "(%1, 5, '2024-05-01 10:20:30', 33), (%2, 77, NULL, 0), (%3, 5, NULL, 16)")

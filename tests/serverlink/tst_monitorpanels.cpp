@@ -1,6 +1,7 @@
 // The two bottom panels: timers that follow the panel height, the grids' rows, footers
 // and colours, the pop-up menu's enabling and its two actions.
 #include "db/omxcDirQuery.h"
+#include "login/omxcLogin.h"
 #include "m4testdb.h"
 #include "platform/prompt.h"
 #include "serverlink/vsk45MonitorPanels.h"
@@ -12,18 +13,6 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
-
-namespace {
-
-int connectionID(TZConnection *c)
-{
-    TOMXDirQuery q(c);
-    q.SQL = QStringLiteral("SELECT CONNECTION_ID()");
-    q.Open();
-    return q.FieldByIndex(0).toInt();
-}
-
-} // namespace
 
 class TestMonitorPanels : public QObject {
     Q_OBJECT
@@ -79,7 +68,7 @@ void TestMonitorPanels::init()
     layout->addWidget(m_usersSplit);
     m_monitor = new TCommunicationMonitor;
     m_monitor->setConnection(M4TestDB::conn());
-    m_monitor->setConnectionID(connectionID(M4TestDB::conn()));
+    m_monitor->setConnectionID(GetConnectionID(M4TestDB::conn()));
     m_carsSplit->addWidget(new QWidget);
     m_carsSplit->addWidget(m_monitor->pnConnectStatus);
     m_usersSplit->addWidget(new QWidget);
@@ -257,9 +246,9 @@ void TestMonitorPanels::deleteInvalid()
 
 void TestMonitorPanels::userStatusGrid()
 {
-    const int own = connectionID(M4TestDB::conn());
+    const int own = GetConnectionID(M4TestDB::conn());
     auto other = M4TestDB::newConnection();
-    const int otherID = connectionID(other.get());
+    const int otherID = GetConnectionID(other.get());
     M4TestDB::exec(QStringLiteral("INSERT INTO systemcall (ConnectionID, UserID, OperationTime, OperationID) VALUES "
                                   "(%1, 5, '2024-05-01 10:20:30', 33)").arg(own));
     QSignalSpy started(m_monitor, &TCommunicationMonitor::userRefreshStarted);
@@ -350,7 +339,7 @@ void TestMonitorPanels::screenshot()
         QSKIP("M4_SCREENSHOT_DIR not set");
     auto other = M4TestDB::newConnection();
     M4TestDB::exec(QStringLiteral("INSERT INTO systemcall (ConnectionID, UserID, OperationTime, OperationID) VALUES "
-                                  "(%1, 5, now(), 33)").arg(connectionID(M4TestDB::conn())));
+                                  "(%1, 5, now(), 33)").arg(GetConnectionID(M4TestDB::conn())));
     TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus, 220);
     TCommunicationMonitor::OpenPanel(m_usersSplit, m_monitor->pnUserLog, 220);
     m_monitor->acRefreshStatusExecute();
