@@ -2,6 +2,7 @@
 #include "app/omxcSingleInstance.h"
 #include "app/omxcTermination.h"
 #include "app/vsk45Admin.h"
+#include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
 #include "platform/application.h"
 
@@ -23,13 +24,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(title);
     TTerminationWatcher termination;
 
-    auto frmAdmin = std::make_unique<TfrmAdmin>();
+    // What the console holds for the run; the main window and every window get it.
+    TConsoleContext context;
+    auto frmAdmin = std::make_unique<TfrmAdmin>(context);
     frmAdmin->hide();
     frmAdmin->setWindowTitle(title);
     frmAdmin->SetCommandLine(QApplication::arguments().mid(1));
     QObject::connect(&instance, &TSingleInstance::showRequested, frmAdmin.get(), &TfrmAdmin::WMShowInstance);
-    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, frmAdmin.get(),
-                     &TfrmAdmin::RequestTermination);
+    // One orderly close, then the program ends whatever the close said.
+    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, frmAdmin.get(), [&] {
+        frmAdmin->RequestTermination();
+        QCoreApplication::quit();
+    });
 
     if (!frmAdmin->Connect())
         return 1;

@@ -1,7 +1,7 @@
 #include "app/vsk45About.h"
 #include "app/omxcBandwidth.h"
 #include "app/omxcSplash.h"
-#include "app/omxcVersion.h"
+#include "base/omxcVersion.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,9 @@
 #include "app/vsk45Admin.h"
+#include "console/omxcConsoleContext.h"
+#include "db/omxcDirQuery.h"
 #include "app/vsk45About.h"
 #include "app/vsk45AdminSetup.h"
-#include "app/vsk45Images.h"
+#include "base/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
 #include "logs/vsk45UserEvents.h"
@@ -39,57 +41,6 @@
 
 namespace {
 
-struct TActionDef {
-    QAction *TfrmAdmin::*member;
-    const char *name;
-    const char *caption;
-    int icon;            // QStyle::StandardPixmap, or -1
-};
-
-// The action table. Actions without a handler below stay disabled until their window
-// is plugged in with PlugAction.
-const TActionDef kActions[] = {
-    {&TfrmAdmin::acSettings, "acSettings", "Settings", QStyle::SP_FileDialogDetailedView},
-    {&TfrmAdmin::acUserStatus, "acUserStatus", "User connection status", QStyle::SP_ComputerIcon},
-    {&TfrmAdmin::acUserGroups, "acUserGroups", "User groups", QStyle::SP_DirIcon},
-    {&TfrmAdmin::acUserNew, "acUserNew", "Add new user", QStyle::SP_FileDialogNewFolder},
-    {&TfrmAdmin::acUserEdit, "acUserEdit", "Edit user", QStyle::SP_FileDialogContentsView},
-    {&TfrmAdmin::acUserDelete, "acUserDelete", "Delete user", QStyle::SP_TrashIcon},
-    {&TfrmAdmin::acUserEvents, "acUserEvents", "User events", QStyle::SP_FileDialogInfoView},
-    {&TfrmAdmin::acGPRSStatus, "acGPRSStatus", "Connection status", QStyle::SP_DriveNetIcon},
-    {&TfrmAdmin::acManualRefreshVehicles, "acManualRefreshVehicles", "Refresh vehicles", QStyle::SP_BrowserReload},
-    {&TfrmAdmin::acCarControl, "acCarControl", "Control panel", QStyle::SP_MediaPlay},
-    {&TfrmAdmin::acCarConfig, "acCarConfig", "Vehicle config", QStyle::SP_FileDialogDetailedView},
-    {&TfrmAdmin::acCarSendZone, "acCarSendZone", "Send zone to vehicle", QStyle::SP_ArrowUp},
-    {&TfrmAdmin::acSendSleepCommand, "acSendSleepCommand", "Send sleep command...", QStyle::SP_MediaPause},
-    {&TfrmAdmin::acCarNew, "acCarNew", "Add new vehicle", QStyle::SP_FileDialogNewFolder},
-    {&TfrmAdmin::acCarEdit, "acCarEdit", "Edit vehicle", QStyle::SP_FileDialogContentsView},
-    {&TfrmAdmin::acCarDelete, "acCarDelete", "Delete vehicle", QStyle::SP_TrashIcon},
-    {&TfrmAdmin::acCarEvents, "acCarEvents", "Vehicle events", QStyle::SP_FileDialogInfoView},
-    {&TfrmAdmin::acCarFiles, "acCarFiles", "Vehicle file events", QStyle::SP_FileIcon},
-    {&TfrmAdmin::acCarCommands, "acCarCommands", "Vehicle command events", QStyle::SP_FileDialogListView},
-    {&TfrmAdmin::acCarSendFirmware, "acCarSendFirmware", "Send firmware", -1},
-    {&TfrmAdmin::acCarSendBoot, "acCarSendBoot", "Send boot-loader", -1},
-    {&TfrmAdmin::acDriverLogin, "acDriverLogin", "Current drivers registration", QStyle::SP_FileDialogListView},
-    {&TfrmAdmin::acDriverNew, "acDriverNew", "Add new driver", QStyle::SP_FileDialogNewFolder},
-    {&TfrmAdmin::acDriverEdit, "acDriverEdit", "Edit driver", QStyle::SP_FileDialogContentsView},
-    {&TfrmAdmin::acDriverDelete, "acDriverDelete", "Delete driver", QStyle::SP_TrashIcon},
-    {&TfrmAdmin::acDriverChangeID, "acDriverChangeID", "Change driver ID", -1},
-    {&TfrmAdmin::acDriverEvents, "acDriverEvents", "Driver events", QStyle::SP_FileDialogInfoView},
-    {&TfrmAdmin::acAlarmGenerator, "acAlarmGenerator", "Alarm generator", QStyle::SP_MessageBoxWarning},
-    {&TfrmAdmin::acBackUp, "acBackUp", "Database backup", QStyle::SP_DriveHDIcon},
-    {&TfrmAdmin::acMaintain, "acMaintain", "Maintaince", QStyle::SP_BrowserReload},
-    {&TfrmAdmin::acForceToClose, "acForceToClose", "Force to disconnect", QStyle::SP_DialogCloseButton},
-    {&TfrmAdmin::acDeleteInvalid, "acDeleteInvalid", "Delete inactive thread", QStyle::SP_TrashIcon},
-    {&TfrmAdmin::acAbout, "acAbout", "About", QStyle::SP_MessageBoxInformation},
-    {&TfrmAdmin::acRefreshUsers, "acRefreshUsers", "Refresh users", -1},
-    {&TfrmAdmin::acRefreshCars, "acRefreshCars", "Refresh vehicle list", -1},
-    {&TfrmAdmin::acRefreshDrivers, "acRefreshDrivers", "Refresh drivers", -1},
-    {&TfrmAdmin::acRefreshStatus, "acRefreshStatus", "Refresh connection status", -1},
-    {&TfrmAdmin::acRefreshUserStatus, "acRefreshUserStatus", "Refresh logged users", -1},
-    {&TfrmAdmin::dxBarButton11, "dxBarButton11", "Exit", QStyle::SP_DialogCloseButton},
-};
-
 QMenu *fillMenu(QMenu *menu, const QList<QAction *> &items)
 {
     for (QAction *a : items) {
@@ -113,7 +64,7 @@ QWidget *hostWidget(const QString &name, QWidget *parent)
 
 } // namespace
 
-TfrmAdmin::TfrmAdmin(QWidget *parent) : QMainWindow(parent), User(nullptr)
+TfrmAdmin::TfrmAdmin(TConsoleContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmAdmin"));
     createActions();
@@ -125,10 +76,7 @@ TfrmAdmin::TfrmAdmin(QWidget *parent) : QMainWindow(parent), User(nullptr)
     FormCreate();
 }
 
-TfrmAdmin::~TfrmAdmin()
-{
-    delete User;
-}
+TfrmAdmin::~TfrmAdmin() = default;
 
 void TfrmAdmin::FormCreate()
 {
@@ -140,37 +88,77 @@ void TfrmAdmin::FormCreate()
     frmStart->show();
     frmStart->repaint();
     QCoreApplication::processEvents();
-    // Program and data folders.
-    AppDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    DataDir.clear();
-    EnsureDataDir(DataDir);
-    // The current user record.
-    User = new TOMXUser;
-    // Connection settings.
-    ReadDBSettings(DataDir + QStringLiteral("/veskdb.ini"), DataDir, DBSettings);
-    ApplyDBSettings(DBSettings, conMain);
-    // The last user, preselected at log-in.
-    User->UserID = ReadLastUserID(DataDir);
+    // Data folder, connection settings and the last user, preselected at log-in.
+    m_context.loadFromDataFolder();
 }
 
 // ---------------------------------------------------------------- construction
 
 void TfrmAdmin::createActions()
 {
-    for (const TActionDef &def : kActions) {
+    // Actions without a handler below stay disabled until their window is plugged in.
+    struct TActionDef {
+        QAction *TfrmAdmin::*member;
+        const char *name;
+        const char *caption;
+        int icon;            // QStyle::StandardPixmap, or -1
+    };
+
+    const TActionDef actionTable[] = {
+        {&TfrmAdmin::acSettings, "acSettings", "Settings", QStyle::SP_FileDialogDetailedView},
+        {&TfrmAdmin::acUserStatus, "acUserStatus", "User connection status", QStyle::SP_ComputerIcon},
+        {&TfrmAdmin::acUserGroups, "acUserGroups", "User groups", QStyle::SP_DirIcon},
+        {&TfrmAdmin::acUserNew, "acUserNew", "Add new user", QStyle::SP_FileDialogNewFolder},
+        {&TfrmAdmin::acUserEdit, "acUserEdit", "Edit user", QStyle::SP_FileDialogContentsView},
+        {&TfrmAdmin::acUserDelete, "acUserDelete", "Delete user", QStyle::SP_TrashIcon},
+        {&TfrmAdmin::acUserEvents, "acUserEvents", "User events", QStyle::SP_FileDialogInfoView},
+        {&TfrmAdmin::acGPRSStatus, "acGPRSStatus", "Connection status", QStyle::SP_DriveNetIcon},
+        {&TfrmAdmin::acManualRefreshVehicles, "acManualRefreshVehicles", "Refresh vehicles", QStyle::SP_BrowserReload},
+        {&TfrmAdmin::acCarControl, "acCarControl", "Control panel", QStyle::SP_MediaPlay},
+        {&TfrmAdmin::acCarConfig, "acCarConfig", "Vehicle config", QStyle::SP_FileDialogDetailedView},
+        {&TfrmAdmin::acCarSendZone, "acCarSendZone", "Send zone to vehicle", QStyle::SP_ArrowUp},
+        {&TfrmAdmin::acSendSleepCommand, "acSendSleepCommand", "Send sleep command...", QStyle::SP_MediaPause},
+        {&TfrmAdmin::acCarNew, "acCarNew", "Add new vehicle", QStyle::SP_FileDialogNewFolder},
+        {&TfrmAdmin::acCarEdit, "acCarEdit", "Edit vehicle", QStyle::SP_FileDialogContentsView},
+        {&TfrmAdmin::acCarDelete, "acCarDelete", "Delete vehicle", QStyle::SP_TrashIcon},
+        {&TfrmAdmin::acCarEvents, "acCarEvents", "Vehicle events", QStyle::SP_FileDialogInfoView},
+        {&TfrmAdmin::acCarFiles, "acCarFiles", "Vehicle file events", QStyle::SP_FileIcon},
+        {&TfrmAdmin::acCarCommands, "acCarCommands", "Vehicle command events", QStyle::SP_FileDialogListView},
+        {&TfrmAdmin::acCarSendFirmware, "acCarSendFirmware", "Send firmware", -1},
+        {&TfrmAdmin::acCarSendBoot, "acCarSendBoot", "Send boot-loader", -1},
+        {&TfrmAdmin::acDriverLogin, "acDriverLogin", "Current drivers registration", QStyle::SP_FileDialogListView},
+        {&TfrmAdmin::acDriverNew, "acDriverNew", "Add new driver", QStyle::SP_FileDialogNewFolder},
+        {&TfrmAdmin::acDriverEdit, "acDriverEdit", "Edit driver", QStyle::SP_FileDialogContentsView},
+        {&TfrmAdmin::acDriverDelete, "acDriverDelete", "Delete driver", QStyle::SP_TrashIcon},
+        {&TfrmAdmin::acDriverChangeID, "acDriverChangeID", "Change driver ID", -1},
+        {&TfrmAdmin::acDriverEvents, "acDriverEvents", "Driver events", QStyle::SP_FileDialogInfoView},
+        {&TfrmAdmin::acAlarmGenerator, "acAlarmGenerator", "Alarm generator", QStyle::SP_MessageBoxWarning},
+        {&TfrmAdmin::acBackUp, "acBackUp", "Database backup", QStyle::SP_DriveHDIcon},
+        {&TfrmAdmin::acMaintain, "acMaintain", "Maintaince", QStyle::SP_BrowserReload},
+        {&TfrmAdmin::acForceToClose, "acForceToClose", "Force to disconnect", QStyle::SP_DialogCloseButton},
+        {&TfrmAdmin::acDeleteInvalid, "acDeleteInvalid", "Delete inactive thread", QStyle::SP_TrashIcon},
+        {&TfrmAdmin::acAbout, "acAbout", "About", QStyle::SP_MessageBoxInformation},
+        {&TfrmAdmin::acRefreshUsers, "acRefreshUsers", "Refresh users", -1},
+        {&TfrmAdmin::acRefreshCars, "acRefreshCars", "Refresh vehicle list", -1},
+        {&TfrmAdmin::acRefreshDrivers, "acRefreshDrivers", "Refresh drivers", -1},
+        {&TfrmAdmin::acRefreshStatus, "acRefreshStatus", "Refresh connection status", -1},
+        {&TfrmAdmin::acRefreshUserStatus, "acRefreshUserStatus", "Refresh logged users", -1},
+        {&TfrmAdmin::dxBarButton11, "dxBarButton11", "Exit", QStyle::SP_DialogCloseButton},
+    };
+
+    for (const TActionDef &def : actionTable) {
         auto *a = new QAction(QString::fromUtf8(def.caption), this);
         a->setObjectName(QString::fromLatin1(def.name));
         if (def.icon >= 0)
             a->setIcon(style()->standardIcon(QStyle::StandardPixmap(def.icon)));
         this->*(def.member) = a;
         m_actions << a;
+        m_actionsByName.insert(a->objectName(), a);
         m_unplugged.insert(a);
         a->setEnabled(false);
     }
     PlugAction(acSettings, [this] { acSettingsExecute(); });
     PlugAction(acAbout, [this] { acAboutExecute(); });
-    PlugAction(acUserStatus, [this] { acUserStatusExecute(); });
-    PlugAction(acGPRSStatus, [this] { acGPRSStatusExecute(); });
     PlugAction(acRefreshUsers, [this] { acRefreshUsersExecute(); });
     PlugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
     PlugAction(dxBarButton11, [this] { dxBarButton11Click(); });
@@ -181,53 +169,61 @@ void TfrmAdmin::createActions()
 void TfrmAdmin::plugPanels()
 {
     // The vehicle list.
-    Cars = new TCarsPanel(pnCars);
-    Cars->setObjectName(QStringLiteral("CarsPanel"));
-    pnCars->layout()->addWidget(Cars);
-    Cars->setConnection(&conMain);
-    Cars->setStore(&OMXStore);
-    Cars->setContextMenu(pmCars);
-    Cars->setEditAction(acCarEdit);
-    connect(Cars, &TCarsPanel::focusedCarChanged, this,
+    m_cars = new TCarsPanel(pnCars);
+    m_cars->setObjectName(QStringLiteral("CarsPanel"));
+    pnCars->layout()->addWidget(m_cars);
+    m_cars->setConnection(m_context.connection());
+    m_cars->setStore(&m_context.store());
+    m_cars->setContextMenu(pmCars);
+    m_cars->setEditAction(acCarEdit);
+    connect(m_cars, &TCarsPanel::focusedCarChanged, this,
             [this](bool hasCar, int) { cxCarsViewFocusedRecordChanged(hasCar); });
-    connect(Cars, &TCarsPanel::refreshStarted, this, [this] { RefreshStarted(riVehicles); });
-    connect(Cars, &TCarsPanel::refreshTimed, this, [this](const QDateTime &end, double seconds) {
+    connect(m_cars, &TCarsPanel::refreshStarted, this, [this] { RefreshStarted(riVehicles); });
+    connect(m_cars, &TCarsPanel::refreshTimed, this, [this](const QDateTime &end, double seconds) {
         ShowVehicleRefreshTime(end, seconds);
         RefreshFinished(riVehicles);
     });
     PlugAction(acRefreshCars, [this] {
-        Cars->setCurrentUser(User);
-        Cars->setVehicleStatusRefresh(VehicleStatusRefresh);
-        Cars->setVehicleQueueRefresh(VehicleQueueRefresh);
-        Cars->acRefreshCarsExecute();
+        m_cars->setCurrentUser(&m_context.user());
+        m_cars->setVehicleStatusRefresh(m_vehicleStatusRefresh);
+        m_cars->setVehicleQueueRefresh(m_vehicleQueueRefresh);
+        m_cars->acRefreshCarsExecute();
     });
     PlugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
 
-    // The monitor panels; their timers are the main window's.
-    Monitor = new TCommunicationMonitor(this);
-    pnConnectStatus->layout()->addWidget(Monitor->pnConnectStatus);
-    pnUserLog->layout()->addWidget(Monitor->pnUserLog);
-    Monitor->setConnection(&conMain);
-    Monitor->setOwnTimers(false);
-    Monitor->setContextMenu(pmCommunication);
-    Monitor->setActions(acForceToClose, acDeleteInvalid, false);
-    connect(Monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { RefreshStarted(riStatus); });
-    connect(Monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { RefreshFinished(riStatus); });
-    connect(Monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { RefreshStarted(riUsers); });
-    connect(Monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { RefreshFinished(riUsers); });
-    PlugAction(acRefreshStatus, [this] { Monitor->acRefreshStatusExecute(); });
-    PlugAction(acRefreshUserStatus, [this] { Monitor->acRefreshUserStatusExecute(); });
-    PlugAction(acForceToClose, [this] { Monitor->acForceToCloseExecute(); });
-    PlugAction(acDeleteInvalid, [this] { Monitor->acDeleteInvalidExecute(); });
+    // The monitor panels, with their own timers, under the vehicle and user lists.
+    m_monitor = new TCommunicationMonitor(this);
+    spConnectStatus->addWidget(m_monitor->connectStatusPanel());
+    spUserLog->addWidget(m_monitor->userLogPanel());
+    for (int i : {0, 1}) {
+        spConnectStatus->setCollapsible(i, i == 1);
+        spUserLog->setCollapsible(i, i == 1);
+    }
+    m_monitor->connectStatusPanel()->setMinimumHeight(100);
+    m_monitor->userLogPanel()->setMinimumHeight(100);
+    m_monitor->setConnection(m_context.connection());
+    m_monitor->setContextMenu(pmCommunication);
+    m_monitor->setActions(acForceToClose, acDeleteInvalid, acRefreshStatus, acRefreshUserStatus);
+    connect(m_monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { RefreshStarted(riStatus); });
+    connect(m_monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { RefreshFinished(riStatus); });
+    connect(m_monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { RefreshStarted(riUsers); });
+    connect(m_monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { RefreshFinished(riUsers); });
+    for (QAction *a : {acRefreshStatus, acRefreshUserStatus, acForceToClose, acDeleteInvalid})
+        m_unplugged.remove(a);
+    for (QAction *a : {acRefreshStatus, acRefreshUserStatus})
+        a->setEnabled(true);
+    PlugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
+    PlugAction(acUserStatus, [this] { m_monitor->acUserStatusExecute(); });
+    connect(&m_context, &TConsoleContext::connectionIDChanged, m_monitor, &TCommunicationMonitor::setConnectionID);
 }
 
 void TfrmAdmin::acUserEventsExecute()
 {
     TfrmUserEvents frm(this);
-    frm.setConnection(&conMain);
-    frm.setConnectionID(ConnectionID);
-    frm.setAdminEmail(AdminEmail);
-    frm.setDataDir(DataDir);
+    frm.setConnection(m_context.connection());
+    frm.setConnectionID(m_context.connectionID());
+    frm.setAdminEmail(m_context.adminEmail());
+    frm.setDataDir(m_context.dataDir());
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
 }
@@ -237,7 +233,13 @@ void TfrmAdmin::PlugAction(QAction *action, const std::function<void()> &handler
     if (!action)
         return;
     m_unplugged.remove(action);
-    connect(action, &QAction::triggered, this, [handler] { handler(); });
+    connect(action, &QAction::triggered, this, [this, handler] {
+        try {
+            handler();
+        } catch (const EDatabaseError &e) {
+            Prompt().message(this, e.message(), IPrompt::Error);
+        }
+    });
     action->setEnabled(true);
 }
 
@@ -255,14 +257,10 @@ void TfrmAdmin::createTimers()
         return t;
     };
     tmRefresh = timer("tmRefresh", 5000);
-    tmRefreshStatus = timer("tmRefreshStatus", 2000);
-    tmRefreshUserStatus = timer("tmRefreshUserStatus", 5000);
     tmHideRefresh = timer("tmHideRefresh", 300);
     tmHideRefreshCall = timer("tmHideRefreshCall", 300);
     tmHideRefreshUser = timer("tmHideRefreshUser", 300);
     connect(tmRefresh, &QTimer::timeout, acRefreshCars, &QAction::trigger);
-    connect(tmRefreshStatus, &QTimer::timeout, acRefreshStatus, &QAction::trigger);
-    connect(tmRefreshUserStatus, &QTimer::timeout, acRefreshUserStatus, &QAction::trigger);
     connect(tmHideRefresh, &QTimer::timeout, this, [this] {
         tmHideRefresh->stop();
         ledRefresh->setPixmap(IndicatorIdleImage());
@@ -332,16 +330,11 @@ void TfrmAdmin::createTabs()
     tsUsers = new QWidget(pcMain);
     tsUsers->setObjectName(QStringLiteral("tsUsers"));
     pnUsers = new TUsersPanel(tsUsers);
-    pnUsers->SetConnection(&conMain);
+    pnUsers->SetConnection(m_context.connection());
     pnUsers->SetContextMenu(pmUsers);
-    pnUserLog = hostWidget(QStringLiteral("pnUserLog"), tsUsers);
     spUserLog = new QSplitter(Qt::Vertical, tsUsers);
     spUserLog->setObjectName(QStringLiteral("spUserLog"));
     spUserLog->addWidget(pnUsers);
-    spUserLog->addWidget(pnUserLog);
-    spUserLog->setCollapsible(0, false);
-    spUserLog->setCollapsible(1, true);
-    pnUserLog->setMinimumHeight(100);
     auto *usersLayout = new QVBoxLayout(tsUsers);
     usersLayout->setContentsMargins(0, 0, 0, 0);
     usersLayout->setSpacing(0);
@@ -352,14 +345,9 @@ void TfrmAdmin::createTabs()
     tsCars = new QWidget(pcMain);
     tsCars->setObjectName(QStringLiteral("tsCars"));
     pnCars = hostWidget(QStringLiteral("pnCars"), tsCars);
-    pnConnectStatus = hostWidget(QStringLiteral("pnConnectStatus"), tsCars);
     spConnectStatus = new QSplitter(Qt::Vertical, tsCars);
     spConnectStatus->setObjectName(QStringLiteral("spConnectStatus"));
     spConnectStatus->addWidget(pnCars);
-    spConnectStatus->addWidget(pnConnectStatus);
-    spConnectStatus->setCollapsible(0, false);
-    spConnectStatus->setCollapsible(1, true);
-    pnConnectStatus->setMinimumHeight(100);
     auto *carsLayout = new QVBoxLayout(tsCars);
     carsLayout->setContentsMargins(0, 0, 0, 0);
     carsLayout->setSpacing(0);
@@ -371,7 +359,7 @@ void TfrmAdmin::createTabs()
     tsDrivers = new QWidget(pcMain);
     tsDrivers->setObjectName(QStringLiteral("tsDrivers"));
     pnDrivers = new TDriversPanel(tsDrivers);
-    pnDrivers->SetConnection(&conMain);
+    pnDrivers->SetConnection(m_context.connection());
     pnDrivers->SetContextMenu(pmDrivers);
     auto *driversLayout = new QVBoxLayout(tsDrivers);
     driversLayout->setContentsMargins(0, 0, 0, 0);
@@ -394,10 +382,6 @@ void TfrmAdmin::createTabs()
         if (acDriverEdit->isEnabled())
             acDriverEdit->trigger();
     });
-    pnConnectStatus->installEventFilter(this);
-    pnUserLog->installEventFilter(this);
-    spConnectStatus->installEventFilter(this);
-    spUserLog->installEventFilter(this);
 }
 
 void TfrmAdmin::createStatusBar()
@@ -447,7 +431,7 @@ void TfrmAdmin::reportStartupError(const QString &text)
 bool TfrmAdmin::Connect()
 {
     try {
-        conMain.Connect();
+        m_context.connection()->Connect();
     } catch (const EDatabaseError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         reportStartupError(QStringLiteral("Greška kod spajanja na bazu podataka"));
@@ -459,9 +443,9 @@ bool TfrmAdmin::Connect()
 bool TfrmAdmin::Login()
 {
     TfrmLogin login(this);
-    login.SetConnection(&conMain);
-    login.SetLastUserID(User->UserID);
-    login.SetUser(User);
+    login.SetConnection(m_context.connection());
+    login.SetLastUserID(m_context.user().UserID);
+    login.SetUser(&m_context.user());
     login.SetApplicationName(QStringLiteral("Administrator"));
     if (m_hasArguments)
         login.SetCommandLine(m_arguments);
@@ -475,7 +459,7 @@ bool TfrmAdmin::Login()
         reportStartupError(QStringLiteral("Kriva lozinka"));
         break;
     case lrAccepted:
-        if (User->IsAdmin)
+        if (m_context.user().IsAdmin)
             accepted = true;
         else
             reportStartupError(QStringLiteral("Korisnik nema administratorske privilegije"));
@@ -491,18 +475,18 @@ bool TfrmAdmin::Login()
 bool TfrmAdmin::FormInit()
 {
     LoadSettings();
-    ConnectionID = GetConnectionID(&conMain);
+    m_context.setConnectionID(GetConnectionID(m_context.connection()));
+    m_monitor->setConnectionID(m_context.connectionID());
     try {
-        RegisterCallChannel(ConnectionID, &conMain);
+        RegisterCallChannel(m_context.connectionID(), m_context.connection());
     } catch (const EDatabaseError &e) {
         reportStartupError(e.message());
         return false;
     }
     acRefreshUsers->trigger();
     cxUsersViewFocusedRecordChanged(false);
-    Monitor->setConnectionID(ConnectionID);
     acRefreshCars->trigger();
-    cxCarsViewFocusedRecordChanged(Cars->hasFocusedCar());
+    cxCarsViewFocusedRecordChanged(m_cars->hasFocusedCar());
     acRefreshDrivers->trigger();
     cxDriversViewFocusedRecordChanged(false);
     pcMain->setCurrentWidget(tsCars);
@@ -523,11 +507,11 @@ void TfrmAdmin::FormShow()
 {
     if (frmStart)
         frmStart->tmClose->start();
-    setGeometry(SavedLeft, SavedTop, SavedWidth, SavedHeight);
+    setGeometry(m_savedLeft, m_savedTop, m_savedWidth, m_savedHeight);
     Qt::WindowStates state = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    if (SavedState == 1)
+    if (m_savedState == 1)
         state |= Qt::WindowMinimized;
-    else if (SavedState == 2)
+    else if (m_savedState == 2)
         state |= Qt::WindowMaximized;
     setWindowState(state);
 }
@@ -542,20 +526,58 @@ void TfrmAdmin::closeEvent(QCloseEvent *event)
     }
     tmRefresh->stop();
     SaveSettings();
-    try {
-        UnregisterCallChannel(ConnectionID, &conMain);
-    } catch (const EDatabaseError &e) {
-        Prompt().message(this, e.message(), IPrompt::Error);
-        // The window stays: so does its refresh.
-        if (RefreshOn)
-            tmRefresh->start();
-        event->ignore();
-        return;
+    QString error;
+    if (!unregister(&error)) {
+        if (m_terminating) {
+            // A termination request ends the program after this one orderly attempt.
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        } else if (!Prompt().confirm(this, QStringLiteral("Odjava konzole s poslužitelja nije uspjela:\n%1\n\n"
+                                                         "Zatvoriti program svejedno?").arg(error))) {
+            // The window stays: so does its refresh.
+            if (m_refreshOn)
+                tmRefresh->start();
+            event->ignore();
+            return;
+        }
     }
-    LogUserLogout(&conMain, User->LoginEvent);
-    WriteLastUserID(DataDir, User->UserID);
-    m_running = false;
+    finishClose();
     event->accept();
+}
+
+bool TfrmAdmin::unregister(QString *error)
+{
+    try {
+        UnregisterCallChannel(m_context.connectionID(), m_context.connection());
+    } catch (const EDatabaseError &e) {
+        *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+void TfrmAdmin::finishClose()
+{
+    LogUserLogout(m_context.connection(), m_context.user().LoginEvent);
+    WriteLastUserID(m_context.dataDir(), m_context.user().UserID);
+    m_running = false;
+}
+
+void TfrmAdmin::connectionRenewed()
+{
+    if (!m_running)
+        return;
+    const int previous = m_context.connectionID();
+    const int current = GetConnectionID(m_context.connection());
+    if (current <= 0 || current == previous)
+        return;
+    try {
+        UnregisterCallChannel(previous, m_context.connection());
+        RegisterCallChannel(current, m_context.connection());
+    } catch (const EDatabaseError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+    }
+    m_context.setConnectionID(current);
+    emit reconnected(current);
 }
 
 void TfrmAdmin::dxBarButton11Click()
@@ -565,6 +587,7 @@ void TfrmAdmin::dxBarButton11Click()
 
 void TfrmAdmin::RequestTermination()
 {
+    m_terminating = true;
     // Modal windows first, so that their loops end; then the same close as "Exit".
     for (int guard = 0; guard < 32; ++guard) {
         QWidget *modal = QApplication::activeModalWidget();
@@ -599,12 +622,12 @@ TAdminSettings TfrmAdmin::CurrentSettings() const
 {
     TAdminSettings s;
     s.RefreshInterval = tmRefresh->interval();
-    s.RefreshCallInterval = tmRefreshStatus->interval();
-    s.RefreshUserInterval = tmRefreshUserStatus->interval();
-    s.Refresh = RefreshOn;
-    s.AdminEmail = AdminEmail;
-    s.VehicleQueueRefresh = VehicleQueueRefresh;
-    s.VehicleStatusRefresh = VehicleStatusRefresh;
+    s.RefreshCallInterval = m_monitor->statusInterval();
+    s.RefreshUserInterval = m_monitor->userInterval();
+    s.Refresh = m_refreshOn;
+    s.AdminEmail = m_context.adminEmail();
+    s.VehicleQueueRefresh = m_vehicleQueueRefresh;
+    s.VehicleStatusRefresh = m_vehicleStatusRefresh;
     const QRect normal = normalGeometry();
     s.Left = normal.left();
     s.Top = normal.top();
@@ -616,32 +639,37 @@ TAdminSettings TfrmAdmin::CurrentSettings() const
 
 void TfrmAdmin::LoadSettings()
 {
-    TAdminSettings s = LoadAdminSettings(SettingsPath());
+    TAdminSettings s = LoadAdminSettings(settingsPath());
     tmRefresh->setInterval(s.RefreshInterval);
-    tmRefreshStatus->setInterval(s.RefreshCallInterval);
-    tmRefreshUserStatus->setInterval(s.RefreshUserInterval);
-    RefreshOn = s.Refresh;
-    if (RefreshOn)
+    m_monitor->setStatusInterval(s.RefreshCallInterval);
+    m_monitor->setUserInterval(s.RefreshUserInterval);
+    m_refreshOn = s.Refresh;
+    if (m_refreshOn)
         tmRefresh->start();
     else
         tmRefresh->stop();
-    AdminEmail = s.AdminEmail;
-    VehicleQueueRefresh = s.VehicleQueueRefresh;
-    VehicleStatusRefresh = s.VehicleStatusRefresh;
+    m_context.setAdminEmail(s.AdminEmail);
+    m_vehicleQueueRefresh = s.VehicleQueueRefresh;
+    m_vehicleStatusRefresh = s.VehicleStatusRefresh;
     QSize desktop(s.Left + s.Width, s.Top + s.Height);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         desktop = screen->virtualSize();
     FitToDesktop(s, desktop);
-    SavedLeft = s.Left;
-    SavedTop = s.Top;
-    SavedWidth = s.Width;
-    SavedHeight = s.Height;
-    SavedState = s.State;
+    m_savedLeft = s.Left;
+    m_savedTop = s.Top;
+    m_savedWidth = s.Width;
+    m_savedHeight = s.Height;
+    m_savedState = s.State;
 }
 
 void TfrmAdmin::SaveSettings()
 {
-    SaveAdminSettings(SettingsPath(), CurrentSettings());
+    SaveAdminSettings(settingsPath(), CurrentSettings());
+}
+
+QString TfrmAdmin::settingsPath() const
+{
+    return AdminSettingsPath(m_context.dataDir());
 }
 
 void TfrmAdmin::acSettingsExecute()
@@ -653,16 +681,16 @@ void TfrmAdmin::acSettingsExecute()
         return;
     dlg.StoreTo(s);
     tmRefresh->setInterval(s.RefreshInterval);
-    RefreshOn = s.Refresh;
-    if (RefreshOn)
+    m_refreshOn = s.Refresh;
+    if (m_refreshOn)
         tmRefresh->start();
     else
         tmRefresh->stop();
-    tmRefreshStatus->setInterval(s.RefreshCallInterval);
-    tmRefreshUserStatus->setInterval(s.RefreshUserInterval);
-    AdminEmail = s.AdminEmail;
-    VehicleStatusRefresh = s.VehicleStatusRefresh;
-    VehicleQueueRefresh = s.VehicleQueueRefresh;
+    m_monitor->setStatusInterval(s.RefreshCallInterval);
+    m_monitor->setUserInterval(s.RefreshUserInterval);
+    m_context.setAdminEmail(s.AdminEmail);
+    m_vehicleStatusRefresh = s.VehicleStatusRefresh;
+    m_vehicleQueueRefresh = s.VehicleQueueRefresh;
     SaveSettings();
 }
 
@@ -671,7 +699,7 @@ void TfrmAdmin::acAboutExecute()
     TfrmAbout dlg(this);
     dlg.lbApplication->setText(Title());
     dlg.lbDescription->clear();
-    dlg.SetConnection(&conMain);
+    dlg.SetConnection(m_context.connection());
     dlg.exec();
 }
 
@@ -705,75 +733,6 @@ void TfrmAdmin::cxDriversViewFocusedRecordChanged(bool hasRecord)
     SetActionEnabled(acDriverEdit, hasRecord);
     SetActionEnabled(acDriverDelete, hasRecord);
     SetActionEnabled(acDriverChangeID, hasRecord);
-}
-
-void TfrmAdmin::openPanel(QSplitter *splitter)
-{
-    const QList<int> sizes = splitter->sizes();
-    if (sizes.size() < 2 || sizes.at(1) > 0 || m_openOnShow.contains(splitter))
-        return;
-    if (!splitter->isVisible()) {
-        // Its tab is not shown: the panel opens, and takes its height when the tab is shown.
-        m_openOnShow.insert(splitter);
-    } else {
-        const int total = sizes.at(0) + sizes.at(1);
-        const int panel = qMax(100, total / 3);
-        splitter->setSizes({qMax(0, total - panel), panel});
-    }
-    if (splitter == spConnectStatus)
-        pnConnectStatusResize();
-    else
-        pnUserLogResize();
-}
-
-bool TfrmAdmin::panelOpen(QSplitter *splitter) const
-{
-    return splitter->sizes().value(1) > 0 || m_openOnShow.contains(splitter);
-}
-
-void TfrmAdmin::acUserStatusExecute()
-{
-    openPanel(spUserLog);
-}
-
-void TfrmAdmin::acGPRSStatusExecute()
-{
-    openPanel(spConnectStatus);
-}
-
-bool TfrmAdmin::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize) {
-        if (watched == pnConnectStatus)
-            pnConnectStatusResize();
-        else if (watched == pnUserLog)
-            pnUserLogResize();
-    } else if (event->type() == QEvent::Show) {
-        auto *splitter = qobject_cast<QSplitter *>(watched);
-        if (splitter && m_openOnShow.remove(splitter))
-            openPanel(splitter);
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmAdmin::pnConnectStatusResize()
-{
-    if (panelOpen(spConnectStatus)) {
-        if (!tmRefreshStatus->isActive())
-            tmRefreshStatus->start();
-    } else {
-        tmRefreshStatus->stop();
-    }
-}
-
-void TfrmAdmin::pnUserLogResize()
-{
-    if (panelOpen(spUserLog)) {
-        if (!tmRefreshUserStatus->isActive())
-            tmRefreshUserStatus->start();
-    } else {
-        tmRefreshUserStatus->stop();
-    }
 }
 
 // ---------------------------------------------------------------- indicators

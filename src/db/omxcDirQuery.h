@@ -1,7 +1,8 @@
 #pragma once
 // The console's database access: one connection, one small query object over it,
 // and the SQL text helpers every window uses.
-#include "db/omxcDateTime.h"
+#include "base/omxcDatabaseError.h"
+#include "base/omxcDateTime.h"
 #include <QByteArray>
 #include <QIODevice>
 #include <QSet>
@@ -12,17 +13,6 @@
 
 struct st_mysql;
 struct st_mysql_res;
-
-class EDatabaseError : public std::runtime_error {
-public:
-    explicit EDatabaseError(const QString &message, unsigned int code = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
-    QString message() const { return m_message; }
-    unsigned int code() const { return m_code; }
-private:
-    QString m_message;
-    unsigned int m_code;
-};
 
 // One MariaDB Connector/C connection, utf8mb4, with a session sql_mode that keeps
 // double-quoted literals and backslash escapes.

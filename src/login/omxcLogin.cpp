@@ -1,5 +1,5 @@
 #include "login/omxcLogin.h"
-#include "app/omxcVersion.h"
+#include "base/omxcVersion.h"
 #include "db/omxcDirQuery.h"
 
 #include <QHostAddress>

@@ -1,5 +1,5 @@
 #include "login/vsk45Login.h"
-#include "app/vsk45Images.h"
+#include "base/vsk45Images.h"
 #include "db/omxcDirQuery.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"

@@ -1,5 +1,5 @@
 #include "platform/application.h"
-#include "db/omxcDirQuery.h"
+#include "base/omxcDatabaseError.h"
 #include "platform/prompt.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // Number display formats of the grids ("0.000", ",0.000 kb;-,0.000 kb", "#.##") and
 // the locale's date and time texts used wherever the console shows a date-time.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QLocale>
 #include <QString>
 

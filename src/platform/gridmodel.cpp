@@ -1,5 +1,5 @@
 #include "platform/gridmodel.h"
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include "platform/displayformat.h"
 #include <QBuffer>
 #include <QCollator>

@@ -1,7 +1,7 @@
 #pragma once
 // The console's row in systemcall, through which it asks the communication server for
 // operations and reads the answers.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QString>
 
 class TZConnection;

@@ -1,7 +1,7 @@
 #pragma once
 // The communication monitor's data: the server's live connection threads (systemgprs)
 // and the database's client connections matched with the consoles' call-channel rows.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QColor>
 #include <QList>
 #include <QString>

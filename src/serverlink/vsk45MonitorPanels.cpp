@@ -6,11 +6,18 @@
 #include "vehicles/vsk45CarImages.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
+// Adds a column where its enum value says it is.
+void addAt(int expected, const TGridColumn &column, TGridView *g)
+{
+    [[maybe_unused]] const int at = g->addColumn(column);
+    Q_ASSERT(at == expected);
+}
 const QString kKbFormat = QStringLiteral(",0.000 kb;-,0.000 kb");
 }
 
@@ -19,27 +26,68 @@ const QString kKbFormat = QStringLiteral(",0.000 kb;-,0.000 kb");
 TMonitorPanel::TMonitorPanel(const QString &name, QWidget *parent) : QWidget(parent)
 {
     setObjectName(name);
-    grid = new TGridView(this);
+    m_grid = new TGridView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid);
-    timer = new QTimer(this);
+    layout->addWidget(m_grid);
+    m_timer = new QTimer(this);
     setMinimumHeight(0);
 }
 
-void TMonitorPanel::setTimerFollowsHeight(bool on)
+QSplitter *TMonitorPanel::splitter(int *index) const
 {
-    m_follow = on;
+    // The splitter pane that holds the panel (the panel itself or a host around it).
+    const QWidget *pane = this;
+    while (pane && pane->parentWidget() && !qobject_cast<QSplitter *>(pane->parentWidget()))
+        pane = pane->parentWidget();
+    auto *sp = pane ? qobject_cast<QSplitter *>(pane->parentWidget()) : nullptr;
+    if (sp && index)
+        *index = sp->indexOf(const_cast<QWidget *>(pane));
+    return sp;
+}
+
+bool TMonitorPanel::isOpen() const
+{
+    if (m_openPending)
+        return true;
+    int index = -1;
+    if (QSplitter *sp = splitter(&index))
+        return sp->sizes().value(index) > 0;
+    return isVisible() && height() > 0;
+}
+
+bool TMonitorPanel::open()
+{
+    int index = -1;
+    QSplitter *sp = splitter(&index);
+    if (!sp || index < 0 || isOpen())
+        return false;
+    if (!sp->isVisible()) {
+        // Its tab is in the background: the pane opens, and takes its height when shown.
+        m_openPending = true;
+        sp->installEventFilter(this);
+        followHeight();
+        return true;
+    }
+    QList<int> sizes = sp->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    const int panel = qMax(100, total / 3);
+    for (int i = 0; i < sizes.size(); ++i)
+        sizes[i] = i == index ? panel : (i == 0 ? qMax(0, total - panel) : 0);
+    sp->setSizes(sizes);
     followHeight();
+    return true;
 }
 
 void TMonitorPanel::followHeight()
 {
-    if (m_follow && isOpen()) {
-        if (!timer->isActive())
-            timer->start();
+    if (isOpen()) {
+        if (!m_timer->isActive())
+            m_timer->start();
     } else {
-        timer->stop();
+        m_timer->stop();
     }
 }
 
@@ -55,57 +103,57 @@ void TMonitorPanel::showEvent(QShowEvent *e)
     followHeight();
 }
 
-void TMonitorPanel::hideEvent(QHideEvent *e)
+bool TMonitorPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::hideEvent(e);
-    followHeight();
+    if (event->type() == QEvent::Show && m_openPending && watched == splitter()) {
+        watched->removeEventFilter(this);
+        m_openPending = false;
+        open();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- TCommunicationMonitor
 
 TCommunicationMonitor::TCommunicationMonitor(QObject *parent) : QObject(parent)
 {
-    pnConnectStatus = new TMonitorPanel(QStringLiteral("pnConnectStatus"));
-    pnUserLog = new TMonitorPanel(QStringLiteral("pnUserLog"));
-    m_statusPanel = pnConnectStatus;
-    m_userPanel = pnUserLog;
-    cxEventView = pnConnectStatus->grid;
-    cxEventView->setObjectName(QStringLiteral("cxEventView"));
-    cxEventView->setAccessibleName(QStringLiteral("Connection status"));
-    cxUserLogView = pnUserLog->grid;
-    cxUserLogView->setObjectName(QStringLiteral("cxUserLogView"));
-    cxUserLogView->setAccessibleName(QStringLiteral("User connection status"));
-    tmRefreshStatus = pnConnectStatus->timer;
-    tmRefreshStatus->setObjectName(QStringLiteral("tmRefreshStatus"));
-    tmRefreshStatus->setInterval(2000);
-    tmRefreshUserStatus = pnUserLog->timer;
-    tmRefreshUserStatus->setObjectName(QStringLiteral("tmRefreshUserStatus"));
-    tmRefreshUserStatus->setInterval(5000);
+    m_statusPanel = new TMonitorPanel(QStringLiteral("pnConnectStatus"));
+    m_userPanel = new TMonitorPanel(QStringLiteral("pnUserLog"));
+    TGridView *events = m_statusPanel->grid();
+    events->setObjectName(QStringLiteral("cxEventView"));
+    events->setAccessibleName(QStringLiteral("Connection status"));
+    TGridView *users = m_userPanel->grid();
+    users->setObjectName(QStringLiteral("cxUserLogView"));
+    users->setAccessibleName(QStringLiteral("User connection status"));
+    m_statusTimer = m_statusPanel->timer();
+    m_statusTimer->setObjectName(QStringLiteral("tmRefreshStatus"));
+    m_statusTimer->setInterval(2000);
+    m_userTimer = m_userPanel->timer();
+    m_userTimer->setObjectName(QStringLiteral("tmRefreshUserStatus"));
+    m_userTimer->setInterval(5000);
+    connect(m_statusTimer, &QTimer::timeout, this, &TCommunicationMonitor::acRefreshStatusExecute);
+    connect(m_userTimer, &QTimer::timeout, this, &TCommunicationMonitor::acRefreshUserStatusExecute);
 
-    acRefreshStatus = new QAction(this);
-    acRefreshStatus->setObjectName(QStringLiteral("acRefreshStatus"));
-    acRefreshUserStatus = new QAction(this);
-    acRefreshUserStatus->setObjectName(QStringLiteral("acRefreshUserStatus"));
-    connect(acRefreshStatus, &QAction::triggered, this, &TCommunicationMonitor::acRefreshStatusExecute);
-    connect(acRefreshUserStatus, &QAction::triggered, this, &TCommunicationMonitor::acRefreshUserStatusExecute);
-    connect(tmRefreshStatus, &QTimer::timeout, this, &TCommunicationMonitor::acRefreshStatusExecute);
-    connect(tmRefreshUserStatus, &QTimer::timeout, this, &TCommunicationMonitor::acRefreshUserStatusExecute);
-
-    acForceToClose = new QAction(QStringLiteral("Force to disconnect"), this);
-    acForceToClose->setObjectName(QStringLiteral("acForceToClose"));
-    acDeleteInvalid = new QAction(QStringLiteral("Delete inactive thread"), this);
-    acDeleteInvalid->setObjectName(QStringLiteral("acDeleteInvalid"));
-    pmCommunication = new QMenu();
-    pmCommunication->setObjectName(QStringLiteral("pmCommunication"));
-    setActions(acForceToClose, acDeleteInvalid);
-    connect(pmCommunication, &QMenu::aboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup);
+    // Own actions and menu until the main window hands over its own.
+    auto *force = new QAction(QStringLiteral("Force to disconnect"), this);
+    force->setObjectName(QStringLiteral("acForceToClose"));
+    auto *remove = new QAction(QStringLiteral("Delete inactive thread"), this);
+    remove->setObjectName(QStringLiteral("acDeleteInvalid"));
+    auto *refreshStatus = new QAction(QStringLiteral("Refresh connection status"), this);
+    refreshStatus->setObjectName(QStringLiteral("acRefreshStatus"));
+    auto *refreshUsers = new QAction(QStringLiteral("Refresh logged users"), this);
+    refreshUsers->setObjectName(QStringLiteral("acRefreshUserStatus"));
+    m_menu = new QMenu();
+    m_menu->setObjectName(QStringLiteral("pmCommunication"));
+    connect(m_menu, &QMenu::aboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup);
+    setActions(force, remove, refreshStatus, refreshUsers);
 
     buildEventView();
     buildUserLogView();
-    setContextMenu(pmCommunication);
-    for (TGridView *g : {cxEventView, cxUserLogView})
+    setContextMenu(m_menu);
+    for (TGridView *g : {events, users})
         connect(g, &TGridView::contextMenuAboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup);
-    connect(cxUserLogView, &TGridView::customDrawCell, this, &TCommunicationMonitor::cxUserLogViewCustomDrawCell);
+    connect(users, &TGridView::customDrawCell, this, &TCommunicationMonitor::cxUserLogViewCustomDrawCell);
 }
 
 TCommunicationMonitor::~TCommunicationMonitor()
@@ -114,50 +162,43 @@ TCommunicationMonitor::~TCommunicationMonitor()
     for (TMonitorPanel *p : {m_statusPanel.data(), m_userPanel.data()})
         if (p && !p->parent())
             delete p;
-    delete pmCommunication;
+    delete m_menu;
 }
 
-void TCommunicationMonitor::setActions(QAction *forceToClose, QAction *deleteInvalid, bool connectTriggers)
+void TCommunicationMonitor::connectAction(QPointer<QAction> &slot, QAction *action,
+                                          void (TCommunicationMonitor::*handler)())
 {
-    if (m_connected) {
-        if (m_force)
-            disconnect(m_force, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
-        if (m_delete)
-            disconnect(m_delete, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
-    }
-    m_force = forceToClose;
-    m_delete = deleteInvalid;
-    m_connected = connectTriggers;
-    acForceToClose = forceToClose;
-    acDeleteInvalid = deleteInvalid;
-    if (connectTriggers) {
-        connect(forceToClose, &QAction::triggered, this, &TCommunicationMonitor::acForceToCloseExecute);
-        connect(deleteInvalid, &QAction::triggered, this, &TCommunicationMonitor::acDeleteInvalidExecute);
-    }
-    pmCommunication->clear();
-    pmCommunication->addAction(forceToClose);
-    pmCommunication->addSeparator();
-    pmCommunication->addAction(deleteInvalid);
+    if (slot)
+        disconnect(slot, &QAction::triggered, this, handler);
+    slot = action;
+    if (action)
+        connect(action, &QAction::triggered, this, handler);
+}
+
+void TCommunicationMonitor::setActions(QAction *forceToClose, QAction *deleteInvalid, QAction *refreshStatus,
+                                       QAction *refreshUserStatus)
+{
+    connectAction(m_force, forceToClose, &TCommunicationMonitor::acForceToCloseExecute);
+    connectAction(m_delete, deleteInvalid, &TCommunicationMonitor::acDeleteInvalidExecute);
+    connectAction(m_refreshStatus, refreshStatus, &TCommunicationMonitor::acRefreshStatusExecute);
+    connectAction(m_refreshUserStatus, refreshUserStatus, &TCommunicationMonitor::acRefreshUserStatusExecute);
+    m_menu->clear();
+    m_menu->addAction(forceToClose);
+    m_menu->addSeparator();
+    m_menu->addAction(deleteInvalid);
 }
 
 void TCommunicationMonitor::setContextMenu(QMenu *menu)
 {
-    cxEventView->setContextMenu(menu);
-    cxUserLogView->setContextMenu(menu);
-    if (menu && menu != pmCommunication)
+    eventView()->setContextMenu(menu);
+    userLogView()->setContextMenu(menu);
+    if (menu && menu != m_menu)
         connect(menu, &QMenu::aboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup, Qt::UniqueConnection);
-}
-
-void TCommunicationMonitor::setOwnTimers(bool on)
-{
-    for (TMonitorPanel *p : {m_statusPanel.data(), m_userPanel.data()})
-        if (p)
-            p->setTimerFollowsHeight(on);
 }
 
 void TCommunicationMonitor::buildEventView()
 {
-    TGridView *g = cxEventView;
+    TGridView *g = eventView();
     g->setGroupByBoxVisible(false);
     g->setFooterVisible(true);
     g->setIncrementalSearch(true);
@@ -171,20 +212,20 @@ void TCommunicationMonitor::buildEventView()
             icons.append(CarStatusImage(status));
         }
         c.setLookup(items, icons, false).setWidth(24, true).setOptions(true, false, true, false);
-        evImage = g->addColumn(c);
+        addAt(evImage, c, g);
     }
-    evThreadID = g->addColumn(TGridColumn(QStringLiteral("cxEventViewThreadID"), QString(), TGridType::Integer).setWidth(50));
-    evCarID = g->addColumn(TGridColumn(QStringLiteral("cxEventViewCarID"), QString(), TGridType::Integer).setVisible(false));
-    evCar = g->addColumn(TGridColumn(QStringLiteral("cxEventViewCar"), QStringLiteral("Vehicle")).setBold().setWidth(140));
-    evStart = g->addColumn(TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Start"), TGridType::DateTime).setWidth(130));
-    evDuration = g->addColumn(TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"), TGridType::Time).setBold().setWidth(70));
-    evIP = g->addColumn(TGridColumn(QStringLiteral("cxEventViewIP"), QStringLiteral("IP")).setWidth(150));
-    evPort = g->addColumn(TGridColumn(QStringLiteral("cxEventViewPort"), QStringLiteral("Port")).setWidth(50));
-    evDownloaded = g->addColumn(TGridColumn(QStringLiteral("cxEventViewDownloaded"), QStringLiteral("Download"), TGridType::Float)
-                                    .setFormat(kKbFormat).setBold().setWidth(90));
-    evUploaded = g->addColumn(TGridColumn(QStringLiteral("cxEventViewUploaded"), QStringLiteral("Upload"), TGridType::Float)
-                                  .setFormat(kKbFormat).setBold().setWidth(90));
-    evUser = g->addColumn(TGridColumn(QStringLiteral("cxEventViewUser"), QStringLiteral("User")).setWidth(100));
+    addAt(evThreadID, TGridColumn(QStringLiteral("cxEventViewThreadID"), QString(), TGridType::Integer).setWidth(50), g);
+    addAt(evCarID, TGridColumn(QStringLiteral("cxEventViewCarID"), QString(), TGridType::Integer).setVisible(false), g);
+    addAt(evCar, TGridColumn(QStringLiteral("cxEventViewCar"), QStringLiteral("Vehicle")).setBold().setWidth(140), g);
+    addAt(evStart, TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Start"), TGridType::DateTime).setWidth(130), g);
+    addAt(evDuration, TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"), TGridType::Time).setBold().setWidth(70), g);
+    addAt(evIP, TGridColumn(QStringLiteral("cxEventViewIP"), QStringLiteral("IP")).setWidth(150), g);
+    addAt(evPort, TGridColumn(QStringLiteral("cxEventViewPort"), QStringLiteral("Port")).setWidth(50), g);
+    addAt(evDownloaded, TGridColumn(QStringLiteral("cxEventViewDownloaded"), QStringLiteral("Download"), TGridType::Float)
+                                    .setFormat(kKbFormat).setBold().setWidth(90), g);
+    addAt(evUploaded, TGridColumn(QStringLiteral("cxEventViewUploaded"), QStringLiteral("Upload"), TGridType::Float)
+                                  .setFormat(kKbFormat).setBold().setWidth(90), g);
+    addAt(evUser, TGridColumn(QStringLiteral("cxEventViewUser"), QStringLiteral("User")).setWidth(100), g);
     g->model()->addFooterSummary(TGridSummaryItem(evThreadID, TSummaryKind::Count));
     g->model()->addFooterSummary(TGridSummaryItem(evDownloaded, TSummaryKind::Sum, kKbFormat));
     g->model()->addFooterSummary(TGridSummaryItem(evUploaded, TSummaryKind::Sum, kKbFormat));
@@ -193,16 +234,16 @@ void TCommunicationMonitor::buildEventView()
 
 void TCommunicationMonitor::buildUserLogView()
 {
-    TGridView *g = cxUserLogView;
+    TGridView *g = userLogView();
     g->setGroupByBoxVisible(false);
     g->setFooterVisible(true);
     g->setIncrementalSearch(true);
     g->setColumnAutoWidth(true);
-    ulID = g->addColumn(TGridColumn(QStringLiteral("cxUserLogViewID"), QStringLiteral("ID"), TGridType::Integer).setWidth(60));
-    ulUser = g->addColumn(TGridColumn(QStringLiteral("cxUserLogViewUser"), QStringLiteral("User")).setBold().setWidth(120));
-    ulHost = g->addColumn(TGridColumn(QStringLiteral("cxUserLogViewHost"), QStringLiteral("Host")).setWidth(150));
-    ulLastCommandTime = g->addColumn(TGridColumn(QStringLiteral("cxUserLogViewLastCommandTime"), QStringLiteral("Last command"),
-                                                 TGridType::DateTime).setWidth(130));
+    addAt(ulID, TGridColumn(QStringLiteral("cxUserLogViewID"), QStringLiteral("ID"), TGridType::Integer).setWidth(60), g);
+    addAt(ulUser, TGridColumn(QStringLiteral("cxUserLogViewUser"), QStringLiteral("User")).setBold().setWidth(120), g);
+    addAt(ulHost, TGridColumn(QStringLiteral("cxUserLogViewHost"), QStringLiteral("Host")).setWidth(150), g);
+    addAt(ulLastCommandTime, TGridColumn(QStringLiteral("cxUserLogViewLastCommandTime"), QStringLiteral("Last command"),
+                                                 TGridType::DateTime).setWidth(130), g);
     {
         TGridColumn c(QStringLiteral("cxUserLogViewLastCommand"), QStringLiteral("Command"), TGridType::Integer);
         QList<TGridLookupItem> items;
@@ -210,54 +251,23 @@ void TCommunicationMonitor::buildUserLogView()
                        coGetScheduleLeft, coStartSchedule, coStartScheduleOneVehicle})
             items.append({op, OperationDescription(op), -1});
         c.setLookup(items).setBold().setWidth(170);
-        ulLastCommand = g->addColumn(c);
+        addAt(ulLastCommand, c, g);
     }
-    ulInactive = g->addColumn(TGridColumn(QStringLiteral("cxUserLogViewInactive"), QStringLiteral("Inactive"), TGridType::Time)
-                                  .setAlignment(Qt::AlignCenter).setWidth(80));
+    addAt(ulInactive, TGridColumn(QStringLiteral("cxUserLogViewInactive"), QStringLiteral("Inactive"), TGridType::Time)
+                                  .setAlignment(Qt::AlignCenter).setWidth(80), g);
     g->model()->addFooterSummary(TGridSummaryItem(ulID, TSummaryKind::Count));
     g->model()->setSortColumns({{ulID, Qt::AscendingOrder}});
 }
 
 QWidget *TCommunicationMonitor::dialogParent() const
 {
-    return pnConnectStatus ? pnConnectStatus->window() : nullptr;
-}
-
-bool TCommunicationMonitor::OpenPanel(QSplitter *splitter, QWidget *panel, int height)
-{
-    if (!splitter || !panel)
-        return false;
-    // The splitter's pane that holds the panel.
-    QWidget *pane = panel;
-    while (pane && pane->parentWidget() != splitter)
-        pane = pane->parentWidget();
-    const int index = pane ? splitter->indexOf(pane) : -1;
-    if (index < 0)
-        return false;
-    QList<int> sizes = splitter->sizes();
-    if (sizes.value(index) > 0)
-        return false;
-    int total = 0;
-    for (int s : sizes)
-        total += s;
-    const int want = qMin(qMax(height, 100), qMax(100, total / 2));
-    int take = want;
-    for (int i = 0; i < sizes.size() && take > 0; ++i) {
-        if (i == index)
-            continue;
-        const int t = qMin(take, sizes[i]);
-        sizes[i] -= t;
-        take -= t;
-    }
-    sizes[index] = want - take > 0 ? want - take : want;
-    splitter->setSizes(sizes);
-    return true;
+    return m_statusPanel ? m_statusPanel->window() : nullptr;
 }
 
 void TCommunicationMonitor::acRefreshStatusExecute()
 {
     emit statusRefreshStarted();
-    TGridModel *m = cxEventView->model();
+    TGridModel *m = eventView()->model();
     m->beginUpdate();
     const QList<TConnectionStatusRow> rows = LoadConnectionStatus(m_connection);
     m->setRecordCount(0);
@@ -276,14 +286,14 @@ void TCommunicationMonitor::acRefreshStatusExecute()
         m->setValue(i, evPort, r.Port);
     }
     m->endUpdate();
-    cxEventView->expandAll();
+    eventView()->expandAll();
     emit statusRefreshFinished();
 }
 
 void TCommunicationMonitor::acRefreshUserStatusExecute()
 {
     emit userRefreshStarted();
-    TGridModel *m = cxUserLogView->model();
+    TGridModel *m = userLogView()->model();
     m->beginUpdate();
     const QList<TUserStatusRow> rows = LoadUserStatus(m_connection);
     m->setRecordCount(0);
@@ -299,13 +309,13 @@ void TCommunicationMonitor::acRefreshUserStatusExecute()
             m->setValue(i, ulLastCommand, r.Command);
     }
     m->endUpdate();
-    cxUserLogView->expandAll();
+    userLogView()->expandAll();
     emit userRefreshFinished();
 }
 
 void TCommunicationMonitor::pmCommunicationPopup()
 {
-    const bool focused = cxEventView->focusedRecordIndex() >= 0;
+    const bool focused = eventView()->focusedRecordIndex() >= 0;
     if (m_force)
         m_force->setEnabled(focused);
     if (m_delete)
@@ -314,10 +324,10 @@ void TCommunicationMonitor::pmCommunicationPopup()
 
 void TCommunicationMonitor::acForceToCloseExecute()
 {
-    const int record = cxEventView->focusedRecordIndex();
+    const int record = eventView()->focusedRecordIndex();
     if (record < 0)
         return;
-    const TGridModel *m = cxEventView->model();
+    const TGridModel *m = eventView()->model();
     const int thread = m->value(record, evThreadID).toInt();
     const int car = m->value(record, evCarID).toInt();
     if (!Prompt().confirm(dialogParent(), ForceToCloseQuestion(thread, m->value(record, evCar).toString())))
@@ -328,10 +338,10 @@ void TCommunicationMonitor::acForceToCloseExecute()
 
 void TCommunicationMonitor::acDeleteInvalidExecute()
 {
-    const int record = cxEventView->focusedRecordIndex();
+    const int record = eventView()->focusedRecordIndex();
     if (record < 0)
         return;
-    const TGridModel *m = cxEventView->model();
+    const TGridModel *m = eventView()->model();
     const int thread = m->value(record, evThreadID).toInt();
     const int car = m->value(record, evCarID).toInt();
     if (!Prompt().confirm(dialogParent(), DeleteInvalidQuestion(thread, m->value(record, evCar).toString())))
@@ -344,7 +354,7 @@ void TCommunicationMonitor::cxUserLogViewCustomDrawCell(TGridCellDraw *draw)
 {
     if (draw->record < 0)
         return;
-    const TGridModel *m = cxUserLogView->model();
+    const TGridModel *m = userLogView()->model();
     const QColor c = UserStatusRowColor(m->value(draw->record, ulID).toInt(),
                                         m->value(draw->record, ulHost).toString(), m_connectionID);
     if (!c.isValid())

@@ -15,25 +15,33 @@ class QMenu;
 class QSplitter;
 class TZConnection;
 
-// A panel whose timer runs while the panel is open (its height greater than 0).
+// A collapsible panel in a splitter pane: its timer runs while the pane is open (its
+// height greater than 0). Opening a pane whose splitter is not shown yet (its tab is
+// in the background) takes effect when the splitter is shown; the panel counts as
+// open from the request on.
 class TMonitorPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TMonitorPanel(const QString &name, QWidget *parent = nullptr);
-    TGridView *grid = nullptr;
-    QTimer *timer = nullptr;
-    bool isOpen() const { return isVisible() && height() > 0; }
-    // Starts or stops the timer as the panel's height says (the panel's resize handler).
+    TGridView *grid() const { return m_grid; }
+    QTimer *timer() const { return m_timer; }
+    bool isOpen() const;
+    // Opens the pane when it is collapsed (a third of the splitter, at least 100
+    // pixels); otherwise nothing. Returns whether it opened it.
+    bool open();
+    // Starts or stops the timer as the pane's height says (the panel's resize handler).
     void followHeight();
-    // Off: the timer never runs (the main window drives the refresh with its own timer).
-    void setTimerFollowsHeight(bool on);
-private:
-    bool m_follow = true;
-public:
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void hideEvent(QHideEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QSplitter *splitter(int *index = nullptr) const;
+    TGridView *m_grid = nullptr;
+    QTimer *m_timer = nullptr;
+    bool m_openPending = false;
 };
 
 class TCommunicationMonitor : public QObject {
@@ -42,57 +50,47 @@ public:
     explicit TCommunicationMonitor(QObject *parent = nullptr);
     ~TCommunicationMonitor() override;
 
+    enum EventColumn {
+        evImage, evThreadID, evCarID, evCar, evStart, evDuration, evIP, evPort, evDownloaded, evUploaded, evUser
+    };
+    enum UserLogColumn { ulID, ulUser, ulHost, ulLastCommandTime, ulLastCommand, ulInactive };
+
     void setConnection(TZConnection *connection) { m_connection = connection; }
     // The console's own server connection number (its row is shown on yellow).
     void setConnectionID(int id) { m_connectionID = id; }
     int connectionID() const { return m_connectionID; }
     // "RefreshCallInterval" and "RefreshUserInterval", in milliseconds.
-    void setStatusInterval(int ms) { tmRefreshStatus->setInterval(ms); }
-    void setUserInterval(int ms) { tmRefreshUserStatus->setInterval(ms); }
-    int statusInterval() const { return tmRefreshStatus->interval(); }
-    int userInterval() const { return tmRefreshUserStatus->interval(); }
+    void setStatusInterval(int ms) { m_statusTimer->setInterval(ms); }
+    void setUserInterval(int ms) { m_userTimer->setInterval(ms); }
+    int statusInterval() const { return m_statusTimer->interval(); }
+    int userInterval() const { return m_userTimer->interval(); }
 
-    // Use the main window's actions instead of the monitor's own: the pop-up handler
-    // enables them, the monitor's menu lists them and, with connectTriggers, their
-    // triggers run the handlers here (leave it off when the caller connects them).
-    void setActions(QAction *forceToClose, QAction *deleteInvalid, bool connectTriggers = true);
+    // The main window's actions instead of the monitor's own: their triggers run the
+    // handlers here, and the pop-up handler enables the two commands.
+    void setActions(QAction *forceToClose, QAction *deleteInvalid, QAction *refreshStatus,
+                    QAction *refreshUserStatus);
     // Attaches another pop-up menu (the main window's pmCommunication) to both grids;
     // its opening runs pmCommunicationPopup.
     void setContextMenu(QMenu *menu);
-    // Off: the panels' own timers never run; the caller refreshes with
-    // acRefreshStatusExecute / acRefreshUserStatusExecute on its timers.
-    void setOwnTimers(bool on);
 
     // The panels are created without a parent; the main window puts them into its
-    // splitters (or into containers that fill them). The monitor does not own them
-    // once they have a parent.
-    TMonitorPanel *pnConnectStatus = nullptr;
-    TMonitorPanel *pnUserLog = nullptr;
-    TGridView *cxEventView = nullptr;
-    TGridView *cxUserLogView = nullptr;
-    QTimer *tmRefreshStatus = nullptr;
-    QTimer *tmRefreshUserStatus = nullptr;
-    QAction *acForceToClose = nullptr;
-    QAction *acDeleteInvalid = nullptr;
-    QAction *acRefreshStatus = nullptr;
-    QAction *acRefreshUserStatus = nullptr;
-    QMenu *pmCommunication = nullptr;
-
-    // acGPRSStatus and acUserStatus: opens the panel (the splitter pane holding it) when
-    // its height is 0; otherwise nothing. Returns whether it opened it.
-    static bool OpenPanel(QSplitter *splitter, QWidget *panel, int height = 150);
-
-    // Column indexes.
-    int evImage, evThreadID, evCarID, evCar, evStart, evDuration, evIP, evPort, evDownloaded, evUploaded, evUser;
-    int ulID, ulUser, ulHost, ulLastCommandTime, ulLastCommand, ulInactive;
+    // splitters. The monitor does not own them once they have a parent.
+    TMonitorPanel *connectStatusPanel() const { return m_statusPanel; }
+    TMonitorPanel *userLogPanel() const { return m_userPanel; }
+    TGridView *eventView() const { return m_statusPanel->grid(); }
+    TGridView *userLogView() const { return m_userPanel->grid(); }
 
 public slots:
+    // acGPRSStatus and acUserStatus: open the panel when it is collapsed.
+    void acGPRSStatusExecute() { m_statusPanel->open(); }
+    void acUserStatusExecute() { m_userPanel->open(); }
     void acRefreshStatusExecute();
     void acRefreshUserStatusExecute();
     void acForceToCloseExecute();
     void acDeleteInvalidExecute();
-    // Enables both items only when a connection-status row is focused.
+    // Enables both commands only when a connection-status row is focused.
     void pmCommunicationPopup();
+    void cxUserLogViewCustomDrawCell(TGridCellDraw *draw);
 
 signals:
     // The status and users refresh indicators: busy at the start, the 300 ms idle timer
@@ -102,19 +100,21 @@ signals:
     void userRefreshStarted();
     void userRefreshFinished();
 
-public:
-    void cxUserLogViewCustomDrawCell(TGridCellDraw *draw);
-
 private:
     void buildEventView();
     void buildUserLogView();
+    void connectAction(QPointer<QAction> &slot, QAction *action, void (TCommunicationMonitor::*handler)());
     QWidget *dialogParent() const;
 
     TZConnection *m_connection = nullptr;
     int m_connectionID = -1;
-    QPointer<QAction> m_force;
-    QPointer<QAction> m_delete;
-    bool m_connected = false;
     QPointer<TMonitorPanel> m_statusPanel;
     QPointer<TMonitorPanel> m_userPanel;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_userTimer = nullptr;
+    QPointer<QAction> m_force;
+    QPointer<QAction> m_delete;
+    QPointer<QAction> m_refreshStatus;
+    QPointer<QAction> m_refreshUserStatus;
+    QMenu *m_menu = nullptr;
 };

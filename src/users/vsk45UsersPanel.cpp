@@ -1,5 +1,5 @@
 #include "users/vsk45UsersPanel.h"
-#include "app/vsk45Images.h"
+#include "base/vsk45Images.h"
 #include "db/omxcDirQuery.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the vehicle list: every vehicle with its type and group and, when asked,
 // its newest event with the battery verdict and the head and total of its file queue.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QList>
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/vsk45Images.h"
+#include "base/vsk45Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <cmath>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/omxcVersion.h"
+#include "base/omxcVersion.h"
 #include "m4version.h"
 
 #include <QCoreApplication>
