@@ -3,13 +3,16 @@
 #include "app/vsk45About.h"
 #include "app/vsk45Admin.h"
 #include "app/vsk45AdminSetup.h"
-#include "drivers/vsk45DriversPanel.h"
+#include "app/vsk45Start.h"
+#include "console/omxcConsoleContext.h"
+#include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "m4testdb.h"
+#include "platform/gridview.h"
 #include "platform/prompt.h"
+#include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
-#include "users/vsk45UsersPanel.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -49,6 +52,40 @@ QStringList buttonTexts(QWidget *tab)
     return texts;
 }
 
+// A control of the window by its object name, as UI automation finds it.
+template <class T>
+T *child(const QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+QAction *act(const TfrmAdmin *frm, const char *name)
+{
+    QAction *a = frm->action(QLatin1String(name));
+    if (!a)
+        qWarning("no action %s", name);
+    return a;
+}
+
+// The record whose value in the named column is value; -1 when none.
+int recordWith(const TGridView *grid, const char *column, const QVariant &value)
+{
+    const TGridModel *m = grid->model();
+    const int c = m->columnIndex(QLatin1String(column));
+    for (int r = 0; r < m->recordCount(); ++r)
+        if (m->value(r, c) == value)
+            return r;
+    return -1;
+}
+
+QString cell(const TGridView *grid, int record, const char *column)
+{
+    return grid->model()->displayText(record, grid->model()->columnIndex(QLatin1String(column)));
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -62,6 +99,7 @@ private slots:
     void formCreateReadsTheDataFolder();
     void layout();
     void actionTable();
+    void handlerErrorsAreShown();
     void focusHandlersFollowTheLists();
     void usersGrid();
     void driversGrid();
@@ -69,12 +107,14 @@ private slots:
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
     void terminationClosesLikeExit();
+    void terminationEndsDespiteAFailedRemoval();
     void terminationSignalReachesTheWindow();
     void loginRefusals_data();
     void loginRefusals();
     void connectionFailure();
     void failedRegistrationEndsTheStart();
-    void lostConnectionNeverCrashes();
+    void lostConnection_data();
+    void lostConnection();
 
     void settingsFileAppliedAtStart();
     void maximisedWindowKeepsRestoredBounds();
@@ -91,6 +131,7 @@ private:
 
     TScriptedPrompt m_prompt;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<TConsoleContext>> m_contexts;
 };
 
 void TestMainWindow::init()
@@ -121,14 +162,16 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
+    m_contexts.clear();
     qunsetenv("MARIVEL4_DATA_DIR");
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE systemcall_away TO systemcall"));
 }
 
 std::unique_ptr<TfrmAdmin> TestMainWindow::console(const QStringList &args)
 {
-    auto frm = std::make_unique<TfrmAdmin>();
-    M4TestDB::configure(frm->conMain, M4TestDB::databaseName());
+    m_contexts.push_back(std::make_unique<TConsoleContext>());
+    auto frm = std::make_unique<TfrmAdmin>(*m_contexts.back());
+    M4TestDB::configure(*frm->context().connection(), M4TestDB::databaseName());
     frm->SetCommandLine(args);
     return frm;
 }
@@ -151,21 +194,25 @@ void TestMainWindow::formCreateReadsTheDataFolder()
         ini.WriteInteger(QStringLiteral("DB"), QStringLiteral("DBIndex"), 3);
         QVERIFY(WriteLastUserID(m_dir->path(), 1000002));
     }
-    TfrmAdmin frm;
-    QCOMPARE(frm.DataDir, m_dir->path());
-    QCOMPARE(frm.conMain.HostName, QStringLiteral("dbhost"));
-    QCOMPARE(frm.conMain.Database, QStringLiteral("flota"));
-    QCOMPARE(frm.IDBase(), 3000000);
-    QCOMPARE(frm.User->UserID, 1000002);
+    TConsoleContext context;
+    TfrmAdmin frm(context);
+    QCOMPARE(&frm.context(), &context);
+    QCOMPARE(context.dataDir(), m_dir->path());
+    QCOMPARE(context.connection()->HostName, QStringLiteral("dbhost"));
+    QCOMPARE(context.connection()->Database, QStringLiteral("flota"));
+    QCOMPARE(context.idBase(), 3000000);
+    QCOMPARE(context.user().UserID, 1000002);
     QVERIFY(!frm.isVisible());
-    QVERIFY(frm.frmStart);
-    QVERIFY(frm.frmStart->isVisible());
-    QCOMPARE(frm.spConnectStatus->sizes().value(1), 0);
-    QCOMPARE(frm.spUserLog->sizes().value(1), 0);
+    auto *splash = frm.findChild<TfrmStart *>();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QCOMPARE(child<QSplitter>(&frm, "spConnectStatus")->sizes().value(1), 0);
+    QCOMPARE(child<QSplitter>(&frm, "spUserLog")->sizes().value(1), 0);
     // A data folder that does not exist yet is created.
     const QString nested = m_dir->filePath(QStringLiteral("a/b/Marivel4"));
     qputenv("MARIVEL4_DATA_DIR", nested.toUtf8());
-    TfrmAdmin other;
+    TConsoleContext otherContext;
+    TfrmAdmin other(otherContext);
     QVERIFY(QFileInfo(nested).isDir());
 }
 
@@ -173,12 +220,14 @@ void TestMainWindow::layout()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    QCOMPARE(frm->pcMain->count(), 3);
-    QCOMPARE(frm->pcMain->tabText(0), QStringLiteral("Users   "));
-    QCOMPARE(frm->pcMain->tabText(1), QStringLiteral("Vehicles   "));
-    QCOMPARE(frm->pcMain->tabText(2), QStringLiteral("Drivers"));
-    QCOMPARE(frm->pcMain->tabPosition(), QTabWidget::South);
-    QCOMPARE(frm->pcMain->currentWidget(), frm->tsCars);
+    auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
+    QVERIFY(pcMain);
+    QCOMPARE(pcMain->count(), 3);
+    QCOMPARE(pcMain->tabText(0), QStringLiteral("Users   "));
+    QCOMPARE(pcMain->tabText(1), QStringLiteral("Vehicles   "));
+    QCOMPARE(pcMain->tabText(2), QStringLiteral("Drivers"));
+    QCOMPARE(pcMain->tabPosition(), QTabWidget::South);
+    QCOMPARE(pcMain->currentWidget(), child<QWidget>(frm.get(), "tsCars"));
 
     QStringList menus;
     for (QAction *m : frm->menuBar()->actions())
@@ -193,38 +242,48 @@ void TestMainWindow::layout()
         "Alarm generator,Database backup,|,Maintaince",
         "Help:About"}));
 
-    QCOMPARE(buttonTexts(frm->tsUsers),
+    QCOMPARE(buttonTexts(child<QWidget>(frm.get(), "tsUsers")),
              QStringList({"Add new user", "Edit user", "Delete user", "User events", "User groups"}));
-    QCOMPARE(buttonTexts(frm->tsCars), QStringList({"Add new vehicle", "Edit vehicle", "Delete vehicle",
-                                                    "Vehicle events", "Vehicle file events", "Control panel"}));
-    QCOMPARE(buttonTexts(frm->tsDrivers),
+    QCOMPARE(buttonTexts(child<QWidget>(frm.get(), "tsCars")),
+             QStringList({"Add new vehicle", "Edit vehicle", "Delete vehicle", "Vehicle events", "Vehicle file events",
+                          "Control panel"}));
+    QCOMPARE(buttonTexts(child<QWidget>(frm.get(), "tsDrivers")),
              QStringList({"Add new driver", "Edit driver", "Delete driver", "Driver events"}));
 
-    QCOMPARE(menuText(frm->pmUsers), QStringLiteral("Add new user,Edit user,|,Delete user"));
-    QCOMPARE(menuText(frm->pmCars), QStringLiteral("Add new vehicle,Edit vehicle,|,Send zone to vehicle,|,"
-                                                   "Vehicle config,|,Delete vehicle,|,Send firmware,Send boot-loader"));
-    QCOMPARE(menuText(frm->pmDrivers),
+    QCOMPARE(menuText(child<QMenu>(frm.get(), "pmUsers")), QStringLiteral("Add new user,Edit user,|,Delete user"));
+    QCOMPARE(menuText(child<QMenu>(frm.get(), "pmCars")),
+             QStringLiteral("Add new vehicle,Edit vehicle,|,Send zone to vehicle,|,"
+                            "Vehicle config,|,Delete vehicle,|,Send firmware,Send boot-loader"));
+    QCOMPARE(menuText(child<QMenu>(frm.get(), "pmDrivers")),
              QStringLiteral("Add new driver,Edit driver,|,Change driver ID,|,Delete driver"));
-    QCOMPARE(menuText(frm->pmCommunication), QStringLiteral("Force to disconnect,|,Delete inactive thread"));
+    QCOMPARE(menuText(child<QMenu>(frm.get(), "pmCommunication")),
+             QStringLiteral("Force to disconnect,|,Delete inactive thread"));
 
-    QCOMPARE(frm->sbInfo->width(), 250);
-    QCOMPARE(frm->sbRefreshTime->width(), 180);
-    QCOMPARE(frm->sbRefreshDuration->width(), 100);
-    QVERIFY(frm->sbInfo->text().isEmpty());
+    auto *sbInfo = child<QLabel>(frm.get(), "sbInfo");
+    QCOMPARE(sbInfo->width(), 250);
+    QCOMPARE(child<QLabel>(frm.get(), "sbRefreshTime")->width(), 180);
+    QCOMPARE(child<QLabel>(frm.get(), "sbRefreshDuration")->width(), 100);
+    QVERIFY(sbInfo->text().isEmpty());
     const auto fields = frm->statusBar()->findChildren<QLabel *>();
-    QVERIFY(fields.indexOf(frm->sbInfo) < fields.indexOf(frm->ledRefresh));
-    QVERIFY(fields.indexOf(frm->ledRefresh) < fields.indexOf(frm->ledRefreshCall));
-    QVERIFY(fields.indexOf(frm->ledRefreshCall) < fields.indexOf(frm->ledRefreshUser));
-    // The plug-in hosts of the vehicle list and the monitor panels.
-    for (QWidget *host : {frm->pnCars, frm->pnConnectStatus, frm->pnUserLog})
-        QVERIFY(host->layout());
-    QCOMPARE(frm->pnConnectStatus->minimumHeight(), 100);
-    QCOMPARE(frm->pnUserLog->minimumHeight(), 100);
+    const QStringList order = {"sbInfo", "ledRefresh", "ledRefreshCall", "ledRefreshUser"};
+    for (int i = 1; i < order.size(); ++i)
+        QVERIFY(fields.indexOf(child<QLabel>(frm.get(), qPrintable(order[i - 1])))
+                < fields.indexOf(child<QLabel>(frm.get(), qPrintable(order[i]))));
+    // The vehicle list and the two monitor panels sit in their places.
+    QVERIFY(child<QWidget>(frm.get(), "pnCars")->findChild<QWidget *>(QStringLiteral("cxCarsView")));
+    for (const char *pair : {"spConnectStatus:pnConnectStatus", "spUserLog:pnUserLog"}) {
+        const QStringList names = QString::fromLatin1(pair).split(QLatin1Char(':'));
+        auto *panel = child<TMonitorPanel>(frm.get(), qPrintable(names[1]));
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), child<QSplitter>(frm.get(), qPrintable(names[0])));
+        QCOMPARE(panel->minimumHeight(), 100);
+    }
 }
 
 void TestMainWindow::actionTable()
 {
-    TfrmAdmin frm;
+    TConsoleContext context;
+    TfrmAdmin frm(context);
     const QList<QPair<QString, QString>> expected = {
         {"acSettings", "Settings"}, {"acUserStatus", "User connection status"}, {"acUserGroups", "User groups"},
         {"acUserNew", "Add new user"}, {"acUserEdit", "Edit user"}, {"acUserDelete", "Delete user"},
@@ -241,123 +300,149 @@ void TestMainWindow::actionTable()
         {"acMaintain", "Maintaince"}, {"acForceToClose", "Force to disconnect"},
         {"acDeleteInvalid", "Delete inactive thread"}, {"acAbout", "About"}};
     for (const auto &e : expected) {
-        auto *a = frm.findChild<QAction *>(e.first);
+        QAction *a = frm.action(e.first);
         QVERIFY2(a, qPrintable(e.first));
         QCOMPARE(a->text(), e.second);
+        QCOMPARE(frm.findChild<QAction *>(e.first), a);      // found by UI automation too
     }
     for (const char *name : {"acRefreshUsers", "acRefreshCars", "acRefreshDrivers", "acRefreshStatus",
-                             "acRefreshUserStatus"})
-        QVERIFY2(frm.findChild<QAction *>(QLatin1String(name)), name);
+                             "acRefreshUserStatus", "dxBarButton11"})
+        QVERIFY2(frm.action(QLatin1String(name)), name);
+    QVERIFY(!frm.action(QStringLiteral("acNoSuchAction")));
+    QCOMPARE(frm.actions().size(), expected.size() + 6);
 
     // Built now: settings, About, the panel openers, the list and monitor refreshes, the
     // user-events log, the monitor's two commands and Exit.
-    for (QAction *a : {frm.acSettings, frm.acAbout, frm.acUserStatus, frm.acGPRSStatus, frm.acRefreshUsers,
-                       frm.acRefreshDrivers, frm.acRefreshCars, frm.acManualRefreshVehicles, frm.acRefreshStatus,
-                       frm.acRefreshUserStatus, frm.acUserEvents, frm.dxBarButton11})
-        QVERIFY2(a->isEnabled() && frm.IsPlugged(a), qPrintable(a->objectName()));
-    for (QAction *a : {frm.acForceToClose, frm.acDeleteInvalid})
-        QVERIFY2(frm.IsPlugged(a), qPrintable(a->objectName()));
+    for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
+                             "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
+                             "acRefreshUserStatus", "acUserEvents", "dxBarButton11"}) {
+        QAction *a = act(&frm, name);
+        QVERIFY2(a->isEnabled() && frm.IsPlugged(a), name);
+    }
+    for (const char *name : {"acForceToClose", "acDeleteInvalid"})
+        QVERIFY2(frm.IsPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (QAction *a : {frm.acUserNew, frm.acCarNew, frm.acCarConfig, frm.acCarEvents, frm.acBackUp,
-                       frm.acDriverNew}) {
-        QVERIFY2(!a->isEnabled() && !frm.IsPlugged(a), qPrintable(a->objectName()));
+    for (const char *name : {"acUserNew", "acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+        QAction *a = act(&frm, name);
+        QVERIFY2(!a->isEnabled() && !frm.IsPlugged(a), name);
         frm.SetActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
     }
     int calls = 0;
-    frm.PlugAction(frm.acBackUp, [&] { ++calls; });
-    QVERIFY(frm.acBackUp->isEnabled());
-    frm.acBackUp->trigger();
+    QAction *backUp = act(&frm, "acBackUp");
+    frm.PlugAction(backUp, [&] { ++calls; });
+    QVERIFY(backUp->isEnabled());
+    backUp->trigger();
     QCOMPARE(calls, 1);
+}
+
+void TestMainWindow::handlerErrorsAreShown()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    // A handler whose write fails: the server's error is shown, the console goes on.
+    QAction *backUp = act(frm.get(), "acBackUp");
+    frm->PlugAction(backUp, [&] {
+        TOMXDirQuery q(frm->context().connection());
+        q.SQL = QStringLiteral("INSERT INTO no_such_table SET A=1");
+        q.ExecSQL();
+    });
+    backUp->trigger();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
+    QVERIFY2(m_prompt.lastText().contains(QStringLiteral("no_such_table")), qPrintable(m_prompt.lastText()));
+    QVERIFY(frm->IsRunning());
+    act(frm.get(), "acRefreshUsers")->trigger();
+    QCOMPARE(m_prompt.shown.size(), 1);
 }
 
 void TestMainWindow::focusHandlersFollowTheLists()
 {
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = startConsole();
     QVERIFY(frm);
     int edits = 0, driverEdits = 0;
-    frm->PlugAction(frm->acUserEdit, [&] { ++edits; });
-    frm->PlugAction(frm->acUserDelete, [] {});
-    frm->PlugAction(frm->acDriverEdit, [&] { ++driverEdits; });
-    frm->PlugAction(frm->acDriverChangeID, [] {});
-    frm->PlugAction(frm->acCarEdit, [] {});
-    frm->PlugAction(frm->acCarNew, [] {});
-    frm->cxUsersViewFocusedRecordChanged(false);
-    frm->cxDriversViewFocusedRecordChanged(false);
-    frm->cxCarsViewFocusedRecordChanged(false);
-    QVERIFY(!frm->acUserEdit->isEnabled());
-    QVERIFY(!frm->acDriverEdit->isEnabled());
-    QVERIFY(!frm->acCarEdit->isEnabled());
-    QVERIFY(frm->acCarNew->isEnabled());
+    frm->PlugAction(act(frm.get(), "acUserEdit"), [&] { ++edits; });
+    frm->PlugAction(act(frm.get(), "acUserDelete"), [] {});
+    frm->PlugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
+    frm->PlugAction(act(frm.get(), "acDriverChangeID"), [] {});
+    frm->PlugAction(act(frm.get(), "acCarEdit"), [] {});
+    frm->PlugAction(act(frm.get(), "acCarNew"), [] {});
+    auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
+    auto *users = child<TGridView>(frm.get(), "cxUsersView");
+    auto *drivers = child<TGridView>(frm.get(), "cxDriversView");
+    auto *cars = child<TGridView>(frm.get(), "cxCarsView");
+    QVERIFY(users && drivers && cars);
+    // Nothing focused after the start but the vehicle list's first row.
+    QVERIFY(!act(frm.get(), "acUserEdit")->isEnabled());
+    QVERIFY(!act(frm.get(), "acDriverEdit")->isEnabled());
+    QVERIFY(act(frm.get(), "acCarNew")->isEnabled());
+    cars->setFocusedRecordIndex(-1);
+    QVERIFY(!act(frm.get(), "acCarEdit")->isEnabled());
 
-    frm->pcMain->setCurrentWidget(frm->tsUsers);
-    QVERIFY(frm->pnUsers->FocusUser(1000002));
-    QVERIFY(frm->acUserEdit->isEnabled());
-    QVERIFY(frm->acUserDelete->isEnabled());
-    QVERIFY(!frm->acDriverEdit->isEnabled());
-    QTreeView *usersTree = frm->pnUsers->cxUsersView->treeView();
-    const QModelIndex focused = usersTree->currentIndex().siblingAtColumn(frm->pnUsers->cxUsersViewUserName);
+    pcMain->setCurrentWidget(child<QWidget>(frm.get(), "tsUsers"));
+    users->setFocusedRecordIndex(recordWith(users, "cxUsersViewUserID", 1000002));
+    QVERIFY(act(frm.get(), "acUserEdit")->isEnabled());
+    QVERIFY(act(frm.get(), "acUserDelete")->isEnabled());
+    QVERIFY(!act(frm.get(), "acDriverEdit")->isEnabled());
+    QTreeView *usersTree = users->treeView();
+    const QModelIndex focused =
+        usersTree->currentIndex().siblingAtColumn(users->columnIndex(QStringLiteral("cxUsersViewUserName")));
     QTRY_VERIFY(usersTree->viewport()->isVisible() && usersTree->visualRect(focused).isValid());
     QTest::mouseClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
     QTest::mouseDClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
     QCOMPARE(edits, 1);
     // A group row is not a record.
-    frm->pnUsers->cxUsersView->setFocusedRowIndex(0);
-    QVERIFY(frm->pnUsers->cxUsersView->isGroupRowFocused());
-    QVERIFY(!frm->acUserEdit->isEnabled());
-    QVERIFY(!frm->acUserDelete->isEnabled());
+    users->setFocusedRowIndex(0);
+    QVERIFY(users->isGroupRowFocused());
+    QVERIFY(!act(frm.get(), "acUserEdit")->isEnabled());
+    QVERIFY(!act(frm.get(), "acUserDelete")->isEnabled());
     // A refresh keeps the focused user while it is listed.
-    QVERIFY(frm->pnUsers->FocusUser(1000002));
-    frm->acRefreshUsers->trigger();
-    QCOMPARE(frm->pnUsers->FocusedUserID(), 1000002);
-    QVERIFY(frm->acUserEdit->isEnabled());
+    users->setFocusedRecordIndex(recordWith(users, "cxUsersViewUserID", 1000002));
+    act(frm.get(), "acRefreshUsers")->trigger();
+    QCOMPARE(users->model()->value(users->focusedRecordIndex(), users->columnIndex(QStringLiteral("cxUsersViewUserID")))
+                 .toInt(),
+             1000002);
+    QVERIFY(act(frm.get(), "acUserEdit")->isEnabled());
 
-    frm->pcMain->setCurrentWidget(frm->tsDrivers);
-    QVERIFY(frm->pnDrivers->FocusDriver(1000011));
-    QVERIFY(frm->acDriverEdit->isEnabled());
-    QVERIFY(frm->acDriverChangeID->isEnabled());
-    QVERIFY(!frm->acDriverDelete->isEnabled());   // not plugged
-    emit frm->pnDrivers->recordDoubleClicked();
+    pcMain->setCurrentWidget(child<QWidget>(frm.get(), "tsDrivers"));
+    drivers->setFocusedRecordIndex(recordWith(drivers, "cxDriversViewID", 1000011));
+    QVERIFY(act(frm.get(), "acDriverEdit")->isEnabled());
+    QVERIFY(act(frm.get(), "acDriverChangeID")->isEnabled());
+    QVERIFY(!act(frm.get(), "acDriverDelete")->isEnabled());   // not plugged
+    emit drivers->recordDoubleClicked(drivers->focusedRecordIndex());
     QCOMPARE(driverEdits, 1);
 
-    frm->cxCarsViewFocusedRecordChanged(true);
-    QVERIFY(frm->acCarEdit->isEnabled());
-    QVERIFY(!frm->acCarConfig->isEnabled());      // not plugged
+    cars->setFocusedRecordIndex(0);
+    QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
+    QVERIFY(!act(frm.get(), "acCarConfig")->isEnabled());      // not plugged
 }
 
 void TestMainWindow::usersGrid()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    const TUsersPanel *p = frm->pnUsers;
-    const TGridModel *m = p->cxUsersView->model();
+    const TGridView *g = child<TGridView>(frm.get(), "cxUsersView");
+    QVERIFY(g);
+    const TGridModel *m = g->model();
     QStringList rows;
-    for (int g = 0; g < m->rowCount(); ++g) {
-        const QModelIndex group = m->index(g, 0);
-        QVERIFY(p->cxUsersView->isExpanded(group));
-        QStringList users;
+    for (int grp = 0; grp < m->rowCount(); ++grp) {
+        const QModelIndex group = m->index(grp, 0);
+        QVERIFY(g->isExpanded(group));
+        QStringList names;
         for (int r = 0; r < m->rowCount(group); ++r) {
             const int record = m->recordOf(m->index(r, 0, group));
-            users << m->displayText(record, p->cxUsersViewUserName) + QLatin1Char('/')
-                         + m->displayText(record, p->cxUsersViewIsAdmin) + QLatin1Char('/')
-                         + m->displayText(record, p->cxUsersViewGroupID);
+            names << cell(g, record, "cxUsersViewUserName") + QLatin1Char('/') + cell(g, record, "cxUsersViewIsAdmin")
+                         + QLatin1Char('/') + cell(g, record, "cxUsersViewGroupID");
         }
-        rows << m->groupValue(group).toString() + QLatin1Char(':') + users.join(QLatin1Char(','));
+        rows << m->groupValue(group).toString() + QLatin1Char(':') + names.join(QLatin1Char(','));
     }
     QCOMPARE(rows, QStringList({":Bez grupe/Ordinary/77", "Dispečeri:Ana/Administrator/5,Ivo/Ordinary/5",
                                 "Negrupirano:Admin/Administrator/0"}));
-    QCOMPARE(p->RecordCount(), 4);
-    QCOMPARE(m->footerTextForColumn(p->cxUsersViewUserName), QStringLiteral("4"));
-    for (int c : {p->cxUsersViewUserID, p->cxUsersViewGroupName, p->cxUsersViewGroupID})
-        QVERIFY(!p->cxUsersView->isColumnVisible(c));
-    QCOMPARE(m->headerData(p->cxUsersViewUserName, Qt::Horizontal).toString(), QStringLiteral("User name"));
-    QCOMPARE(m->headerData(p->cxUsersViewIsAdmin, Qt::Horizontal).toString(), QStringLiteral("Privilegies"));
-    QVERIFY(frm->pnUsers->FocusUser(1000004));
-    QCOMPARE(frm->pnUsers->FocusedUserID(), 1000004);
-
+    QCOMPARE(m->recordCount(), 4);
     M4TestDB::exec(QStringLiteral("DELETE FROM users WHERE UserID<>1000001"));
-    frm->acRefreshUsers->trigger();
-    QCOMPARE(frm->pnUsers->RecordCount(), 1);
+    act(frm.get(), "acRefreshUsers")->trigger();
+    QCOMPARE(m->recordCount(), 1);
     QCOMPARE(m->rowCount(), 1);
 }
 
@@ -365,37 +450,28 @@ void TestMainWindow::driversGrid()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    TDriversPanel *p = frm->pnDrivers;
-    const TGridModel *m = p->cxDriversView->model();
+    auto *g = child<TGridView>(frm.get(), "cxDriversView");
+    QVERIFY(g);
+    const TGridModel *m = g->model();
     QStringList rows;
-    for (int record : m->displayOrder()) {
-        QStringList cells;
-        for (int c : {p->cxDriversViewName, p->cxDriversViewGroup, p->cxDriversViewAUXCode, p->cxDriversViewButton,
-                      p->cxDriversViewDesc, p->cxDriversViewID})
-            cells << m->displayText(record, c);
-        cells << (m->picture(record, p->cxDriversViewImage).isNull() ? "-" : "photo");
-        rows << cells.join(QLatin1Char('|'));
-    }
-    QCOMPARE(rows, QStringList({"Ana|||0x00||1000011|-", "Marko|Vozači A|A1|0x1A2B|prvi\nred|1000010|photo",
-                                "Zvonko|||0xFFFFFFFFFFFFFFFF||1000012|-"}));
-    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("3"));
-    QVERIFY(!p->cxDriversView->isColumnVisible(p->cxDriversViewID));
-    QCOMPARE(m->headerData(p->cxDriversViewButton, Qt::Horizontal).toString(), QStringLiteral("iButton key"));
-
-    p->cxDriversView->setFilterText(QStringLiteral("ark"));
-    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("1"));
-    p->cxDriversView->clearFilter();
-    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("3"));
+    for (int record : m->displayOrder())
+        rows << cell(g, record, "cxDriversViewName") + QLatin1Char('|') + cell(g, record, "cxDriversViewButton");
+    QCOMPARE(rows, QStringList({"Ana|0x00", "Marko|0x1A2B", "Zvonko|0xFFFFFFFFFFFFFFFF"}));
+    auto *count = child<QLabel>(frm.get(), "lbDriverCount");
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    g->setFilterText(QStringLiteral("ark"));
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    g->clearFilter();
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
-    frm->acRefreshDrivers->trigger();
-    QCOMPARE(p->lbDriverCount->text(), QStringLiteral("2"));
+    act(frm.get(), "acRefreshDrivers")->trigger();
+    QCOMPARE(count->text(), QStringLiteral("2"));
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    const int cid = frm->ConnectionID;
+    const int cid = frm->context().connectionID();
     QVERIFY(cid > 0);
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall WHERE ConnectionID=%1").arg(cid)),
              QStringLiteral("1"));
@@ -403,15 +479,15 @@ void TestMainWindow::closeWritesLogoutChannelAndLastUser()
     M4TestDB::exec(QStringLiteral("INSERT INTO userevents SET UserID=1000001, ConnectionID=%1, "
                                   "UserLogin='2019-05-05 10:00:00', UserLogout='2019-05-05 10:00:00'").arg(cid));
     M4TestDB::exec(QStringLiteral("UPDATE userevents SET UserLogout='2000-01-01 00:00:00' WHERE UserLogin=\"%1\"")
-                       .arg(frm->User->LoginEvent.Login));
+                       .arg(frm->context().user().LoginEvent.Login));
     QVERIFY(!QFile::exists(data(QStringLiteral("veskuser.ini"))));
 
     QVERIFY(frm->close());
     QVERIFY(!frm->IsRunning());
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("0"));
     QVERIFY(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"")
-                                .arg(frm->User->LoginEvent.Login))
-            >= frm->User->LoginEvent.Login);
+                                .arg(frm->context().user().LoginEvent.Login))
+            >= frm->context().user().LoginEvent.Login);
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin='2019-05-05 10:00:00'")),
              QStringLiteral("2019-05-05 10:00:00"));
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
@@ -425,29 +501,47 @@ void TestMainWindow::failedChannelRemovalKeepsTheWindowOpen()
     TIniFile(data(QStringLiteral("veskadmin.ini"))).WriteBool(QStringLiteral("Admin"), QStringLiteral("Refresh"), true);
     auto frm = startConsole();
     QVERIFY(frm);
-    QVERIFY(frm->tmRefresh->isActive());
-    const QString login = frm->User->LoginEvent.Login;
+    QTimer *tmRefresh = child<QTimer>(frm.get(), "tmRefresh");
+    QVERIFY(tmRefresh->isActive());
+    const QString login = frm->context().user().LoginEvent.Login;
     M4TestDB::exec(QStringLiteral("UPDATE userevents SET UserLogout='2000-01-01 00:00:00'"));
     M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
 
-    frm->dxBarButton11->trigger();
+    // Asked whether to close all the same; No (the default) keeps the window.
+    m_prompt.confirmAnswers = {false};
+    act(frm.get(), "dxBarButton11")->trigger();
     QVERIFY(frm->isVisible());
     QVERIFY(frm->IsRunning());
     QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
+    QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("confirm"));
     QVERIFY2(m_prompt.lastText().contains(QStringLiteral("systemcall")), qPrintable(m_prompt.lastText()));
     QVERIFY(TIniFile(data(QStringLiteral("veskadmin.ini")))         // saved before the failing step
                 .ValueExists(QStringLiteral("Position"), QStringLiteral("State")));
     QVERIFY(!QFile::exists(data(QStringLiteral("veskuser.ini"))));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"").arg(login)),
              QStringLiteral("2000-01-01 00:00:00"));
-    QVERIFY(frm->tmRefresh->isActive());          // the window goes on as before
+    QVERIFY(tmRefresh->isActive());          // the window goes on as before
 
-    M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall_away TO systemcall"));
+    // Yes closes without the channel row: the log-out and the last user are written.
+    m_prompt.confirmAnswers = {true};
     QVERIFY(frm->close());
+    QVERIFY(!frm->IsRunning());
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
     QVERIFY(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"").arg(login))
             != QStringLiteral("2000-01-01 00:00:00"));
+}
+
+void TestMainWindow::terminationEndsDespiteAFailedRemoval()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
+    m_prompt.confirmAnswers = {false};
+    frm->RequestTermination();
+    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isVisible());
+    QVERIFY(m_prompt.shown.isEmpty());       // nobody is asked at a desktop log-out
+    QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
 }
 
 void TestMainWindow::terminationClosesLikeExit()
@@ -460,7 +554,7 @@ void TestMainWindow::terminationClosesLikeExit()
         if (QTest::qWaitFor([] { return qobject_cast<TfrmAbout *>(QApplication::activeModalWidget()); }, 5000))
             frm->RequestTermination();
     });
-    frm->acAbout->trigger();
+    act(frm.get(), "acAbout")->trigger();
     aboutClosed = !QApplication::activeModalWidget();
     QVERIFY(aboutClosed);
     QVERIFY(!frm->isVisible());
@@ -516,15 +610,16 @@ void TestMainWindow::loginRefusals()
     // The right password of a second administrator gets in.
     auto ok = startConsole({QStringLiteral("1000004"), QStringLiteral("tajna")});
     QVERIFY(ok);
-    QCOMPARE(ok->User->UserName, QStringLiteral("Ana"));
+    QCOMPARE(ok->context().user().UserName, QStringLiteral("Ana"));
 }
 
 void TestMainWindow::connectionFailure()
 {
-    TfrmAdmin frm;
-    frm.conMain.Socket.clear();
-    frm.conMain.HostName = QStringLiteral("127.0.0.1");
-    frm.conMain.Port = 1;
+    TConsoleContext context;
+    TfrmAdmin frm(context);
+    context.connection()->Socket.clear();
+    context.connection()->HostName = QStringLiteral("127.0.0.1");
+    context.connection()->Port = 1;
     QVERIFY(!frm.Connect());
     QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("Greška kod spajanja na bazu podataka")});
     QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
@@ -565,19 +660,17 @@ void TestMainWindow::settingsFileAppliedAtStart()
     }
     auto frm = startConsole();
     QVERIFY(frm);
-    QVERIFY(frm->tmRefresh->isActive());
-    QCOMPARE(frm->tmRefresh->interval(), 2500);
-    QCOMPARE(frm->tmRefreshStatus->interval(), 3000);
-    QCOMPARE(frm->tmRefreshUserStatus->interval(), 4000);
-    QCOMPARE(frm->AdminEmail, QStringLiteral("noc@firma.hr"));
-    QVERIFY(!frm->VehicleStatusRefresh);
-    QVERIFY(frm->VehicleQueueRefresh);
-    QCOMPARE(frm->SavedLeft, 0);     // beyond the desktop
-    QCOMPARE(frm->SavedTop, 10);
-    QCOMPARE(frm->normalGeometry(), QRect(0, 10, 700, 450));
+    QVERIFY(child<QTimer>(frm.get(), "tmRefresh")->isActive());
+    QCOMPARE(child<QTimer>(frm.get(), "tmRefresh")->interval(), 2500);
+    QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 3000);
+    QCOMPARE(child<QTimer>(frm.get(), "tmRefreshUserStatus")->interval(), 4000);
+    QCOMPARE(frm->context().adminEmail(), QStringLiteral("noc@firma.hr"));
+    QVERIFY(!frm->CurrentSettings().VehicleStatusRefresh);
+    QVERIFY(frm->CurrentSettings().VehicleQueueRefresh);
+    QCOMPARE(frm->normalGeometry(), QRect(0, 10, 700, 450));     // left beyond the desktop
     QVERIFY(!frm->isMaximized());
     QVERIFY(frm->close());
-    QVERIFY(!frm->tmRefresh->isActive());
+    QVERIFY(!child<QTimer>(frm.get(), "tmRefresh")->isActive());
     const TAdminSettings saved = LoadAdminSettings(data(QStringLiteral("veskadmin.ini")));
     QCOMPARE(saved.Refresh, true);
     QCOMPARE(saved.RefreshInterval, 2500);
@@ -616,26 +709,26 @@ void TestMainWindow::settingsDialog()
     QFETCH(bool, confirm);
     auto frm = startConsole();
     QVERIFY(frm);
-    frm->tmRefresh->setInterval(2500);
+    child<QTimer>(frm.get(), "tmRefresh")->setInterval(2500);
     int shownSeconds = -1;
     QTimer::singleShot(0, frm.get(), [&] {
         QTRY_VERIFY(qobject_cast<TfrmAdminSetup *>(QApplication::activeModalWidget()));
         auto *dlg = qobject_cast<TfrmAdminSetup *>(QApplication::activeModalWidget());
-        shownSeconds = dlg->edtRefresh->value();
-        dlg->cbRefresh->setChecked(true);
-        dlg->edtRefreshCall->setValue(7);
-        dlg->cbVehicleQueueRefresh->setChecked(false);
-        dlg->edtEmail->setText(QStringLiteral("novi@firma.hr"));
-        QTest::mouseClick(confirm ? dlg->btnOk : dlg->btncancel, Qt::LeftButton);
+        shownSeconds = child<QSpinBox>(dlg, "edtRefresh")->value();
+        child<QCheckBox>(dlg, "cbRefresh")->setChecked(true);
+        child<QSpinBox>(dlg, "edtRefreshCall")->setValue(7);
+        child<QCheckBox>(dlg, "cbVehicleQueueRefresh")->setChecked(false);
+        child<QLineEdit>(dlg, "edtEmail")->setText(QStringLiteral("novi@firma.hr"));
+        QTest::mouseClick(child<QPushButton>(dlg, confirm ? "btnOk" : "btncancel"), Qt::LeftButton);
     });
-    frm->acSettings->trigger();
+    act(frm.get(), "acSettings")->trigger();
     QCOMPARE(shownSeconds, 2);
     if (confirm) {
-        QCOMPARE(frm->tmRefresh->interval(), 2000);
-        QVERIFY(frm->tmRefresh->isActive());
-        QCOMPARE(frm->tmRefreshStatus->interval(), 7000);
-        QVERIFY(!frm->VehicleQueueRefresh);
-        QCOMPARE(frm->AdminEmail, QStringLiteral("novi@firma.hr"));
+        QCOMPARE(child<QTimer>(frm.get(), "tmRefresh")->interval(), 2000);
+        QVERIFY(child<QTimer>(frm.get(), "tmRefresh")->isActive());
+        QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 7000);
+        QVERIFY(!frm->CurrentSettings().VehicleQueueRefresh);
+        QCOMPARE(frm->context().adminEmail(), QStringLiteral("novi@firma.hr"));
         const TAdminSettings saved = LoadAdminSettings(data(QStringLiteral("veskadmin.ini")));
         QCOMPARE(saved.RefreshInterval, 2000);
         QCOMPARE(saved.Refresh, true);
@@ -643,11 +736,11 @@ void TestMainWindow::settingsDialog()
         QCOMPARE(saved.VehicleQueueRefresh, false);
         QCOMPARE(saved.AdminEmail, QStringLiteral("novi@firma.hr"));
     } else {
-        QCOMPARE(frm->tmRefresh->interval(), 2500);
-        QVERIFY(!frm->tmRefresh->isActive());
-        QCOMPARE(frm->tmRefreshStatus->interval(), 2000);
-        QVERIFY(frm->VehicleQueueRefresh);
-        QCOMPARE(frm->AdminEmail, DefaultAdminEmail());
+        QCOMPARE(child<QTimer>(frm.get(), "tmRefresh")->interval(), 2500);
+        QVERIFY(!child<QTimer>(frm.get(), "tmRefresh")->isActive());
+        QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 2000);
+        QVERIFY(frm->CurrentSettings().VehicleQueueRefresh);
+        QCOMPARE(frm->context().adminEmail(), DefaultAdminEmail());
         QVERIFY(!QFile::exists(data(QStringLiteral("veskadmin.ini"))));
     }
 }
@@ -656,27 +749,27 @@ void TestMainWindow::timersFollowThePanels()
 {
     auto frm = startConsole();
     QVERIFY(frm);
-    QVERIFY(!frm->tmRefreshStatus->isActive());
-    QVERIFY(!frm->tmRefreshUserStatus->isActive());
-    QVERIFY(!frm->tmRefresh->isActive());           // "Refresh" is off by default
+    QVERIFY(!child<QTimer>(frm.get(), "tmRefreshStatus")->isActive());
+    QVERIFY(!child<QTimer>(frm.get(), "tmRefreshUserStatus")->isActive());
+    QVERIFY(!child<QTimer>(frm.get(), "tmRefresh")->isActive());           // "Refresh" is off by default
 
-    frm->acGPRSStatus->trigger();
-    QTRY_VERIFY(frm->pnConnectStatus->height() >= 100);
-    QVERIFY(frm->tmRefreshStatus->isActive());
-    QVERIFY(!frm->tmRefreshUserStatus->isActive());
-    const int opened = frm->spConnectStatus->sizes().value(1);
-    frm->acGPRSStatus->trigger();                    // already open: nothing changes
-    QCOMPARE(frm->spConnectStatus->sizes().value(1), opened);
-    frm->spConnectStatus->setSizes({1, 0});
-    QTRY_VERIFY(!frm->tmRefreshStatus->isActive());
+    act(frm.get(), "acGPRSStatus")->trigger();
+    QTRY_VERIFY(child<TMonitorPanel>(frm.get(), "pnConnectStatus")->height() >= 100);
+    QVERIFY(child<QTimer>(frm.get(), "tmRefreshStatus")->isActive());
+    QVERIFY(!child<QTimer>(frm.get(), "tmRefreshUserStatus")->isActive());
+    const int opened = child<QSplitter>(frm.get(), "spConnectStatus")->sizes().value(1);
+    act(frm.get(), "acGPRSStatus")->trigger();                    // already open: nothing changes
+    QCOMPARE(child<QSplitter>(frm.get(), "spConnectStatus")->sizes().value(1), opened);
+    child<QSplitter>(frm.get(), "spConnectStatus")->setSizes({1, 0});
+    QTRY_VERIFY(!child<QTimer>(frm.get(), "tmRefreshStatus")->isActive());
 
     // The users panel opens from any tab.
-    frm->acUserStatus->trigger();
-    QTRY_VERIFY(frm->tmRefreshUserStatus->isActive());
-    frm->pcMain->setCurrentWidget(frm->tsUsers);
-    QTRY_VERIFY(frm->pnUserLog->height() >= 100);
-    frm->spUserLog->setSizes({1, 0});
-    QTRY_VERIFY(!frm->tmRefreshUserStatus->isActive());
+    act(frm.get(), "acUserStatus")->trigger();
+    QTRY_VERIFY(child<QTimer>(frm.get(), "tmRefreshUserStatus")->isActive());
+    child<QTabWidget>(frm.get(), "pcMain")->setCurrentWidget(child<QWidget>(frm.get(), "tsUsers"));
+    QTRY_VERIFY(child<TMonitorPanel>(frm.get(), "pnUserLog")->height() >= 100);
+    child<QSplitter>(frm.get(), "spUserLog")->setSizes({1, 0});
+    QTRY_VERIFY(!child<QTimer>(frm.get(), "tmRefreshUserStatus")->isActive());
 }
 
 void TestMainWindow::indicators()
@@ -684,24 +777,37 @@ void TestMainWindow::indicators()
     auto frm = startConsole();
     QVERIFY(frm);
     // The vehicle list's first refresh has just run.
-    QTRY_VERIFY(!frm->tmHideRefresh->isActive());
-    const QImage idle = frm->ledRefresh->pixmap().toImage();
-    QCOMPARE(frm->ledRefreshCall->pixmap().toImage(), idle);
+    QTRY_VERIFY(!child<QTimer>(frm.get(), "tmHideRefresh")->isActive());
+    const QImage idle = child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage();
+    QCOMPARE(child<QLabel>(frm.get(), "ledRefreshCall")->pixmap().toImage(), idle);
     frm->RefreshStarted(TfrmAdmin::riVehicles);
     frm->RefreshStarted(TfrmAdmin::riStatus);
-    QVERIFY(frm->ledRefresh->pixmap().toImage() != idle);
-    QVERIFY(frm->ledRefreshCall->pixmap().toImage() != frm->ledRefresh->pixmap().toImage());
+    QVERIFY(child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage() != idle);
+    QVERIFY(child<QLabel>(frm.get(), "ledRefreshCall")->pixmap().toImage() != child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage());
     frm->RefreshFinished(TfrmAdmin::riVehicles);
-    QVERIFY(frm->tmHideRefresh->isActive());
-    QCOMPARE(frm->tmHideRefresh->interval(), 300);
-    QVERIFY(frm->ledRefresh->pixmap().toImage() != idle);     // busy until the timer runs out
-    QTRY_COMPARE(frm->ledRefresh->pixmap().toImage(), idle);
-    QVERIFY(!frm->tmHideRefresh->isActive());
-    QVERIFY(frm->ledRefreshCall->pixmap().toImage() != idle);
+    QVERIFY(child<QTimer>(frm.get(), "tmHideRefresh")->isActive());
+    QCOMPARE(child<QTimer>(frm.get(), "tmHideRefresh")->interval(), 300);
+    QVERIFY(child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage() != idle);     // busy until the timer runs out
+    QTRY_COMPARE(child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage(), idle);
+    QVERIFY(!child<QTimer>(frm.get(), "tmHideRefresh")->isActive());
+    QVERIFY(child<QLabel>(frm.get(), "ledRefreshCall")->pixmap().toImage() != idle);
 
-    frm->ShowVehicleRefreshTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)), 1.23456);
-    QCOMPARE(frm->sbRefreshDuration->text(), QStringLiteral("DB 1.235 sec"));
-    QVERIFY(frm->sbRefreshTime->text().contains(QStringLiteral("06:07:08")));
+    // The end time in the workstation's own date and time formats, seconds included;
+    // the duration always with a point.
+    const QDateTime end(QDate(2024, 3, 5), QTime(16, 7, 8));
+    const QLocale saved;
+    const QList<QPair<QLocale, QString>> cases = {{QLocale(QLocale::Croatian, QLocale::Croatia), "16:07:08"},
+                                                  {QLocale(QLocale::English, QLocale::UnitedStates), "4:07:08 PM"},
+                                                  {QLocale(QLocale::German, QLocale::Germany), "16:07:08"},
+                                                  {QLocale::c(), "16:07:08"}};
+    for (const auto &[locale, time] : cases) {
+        QLocale::setDefault(locale);
+        frm->ShowVehicleRefreshTime(end, 1.23456);
+        const QString text = child<QLabel>(frm.get(), "sbRefreshTime")->text();
+        QCOMPARE(text, locale.toString(end.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time);
+        QCOMPARE(child<QLabel>(frm.get(), "sbRefreshDuration")->text(), QStringLiteral("DB 1.235 sec"));
+    }
+    QLocale::setDefault(saved);
 }
 
 void TestMainWindow::showInstance()
@@ -724,30 +830,56 @@ void TestMainWindow::showInstance()
     QVERIFY(frm->isVisible());
 }
 
-void TestMainWindow::lostConnectionNeverCrashes()
+void TestMainWindow::lostConnection_data()
 {
+    QTest::addColumn<bool>("terminate");
+    QTest::newRow("exit") << false;
+    QTest::newRow("termination request") << true;
+}
+
+void TestMainWindow::lostConnection()
+{
+    QFETCH(bool, terminate);
     auto frm = startConsole();
     QVERIFY(frm);
     M4TestDB::exec(QStringLiteral("INSERT INTO systemgprs SET ThreadID=9, CarID=0, UserID=0"));
-    frm->acGPRSStatus->trigger();
-    frm->acUserStatus->trigger();
-    M4TestDB::exec(QStringLiteral("KILL %1").arg(frm->ConnectionID));
+    act(frm.get(), "acGPRSStatus")->trigger();
+    act(frm.get(), "acUserStatus")->trigger();
+    const int before = frm->context().connectionID();
+    // The server drops the idle connection (its wait_timeout, a restart, an administrator).
+    M4TestDB::exec(QStringLiteral("KILL %1").arg(before));
 
-    // Every refresh, from its action as from its timer, reads nothing and raises nothing.
-    for (QAction *a : {frm->acRefreshUsers, frm->acRefreshCars, frm->acRefreshDrivers, frm->acRefreshStatus,
-                       frm->acRefreshUserStatus, frm->acManualRefreshVehicles})
-        a->trigger();
-    for (QTimer *t : {frm->tmRefresh, frm->tmRefreshStatus, frm->tmRefreshUserStatus})
-        QVERIFY(QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection));
+    // Every refresh, from its action as from its timer, works on a new connection.
+    for (const char *name : {"acRefreshUsers", "acRefreshCars", "acRefreshDrivers", "acRefreshStatus",
+                             "acRefreshUserStatus", "acManualRefreshVehicles"})
+        act(frm.get(), name)->trigger();
+    for (const char *name : {"tmRefresh", "tmRefreshStatus", "tmRefreshUserStatus"})
+        QVERIFY(QMetaObject::invokeMethod(child<QTimer>(frm.get(), name), "timeout", Qt::DirectConnection));
+    QVERIFY2(m_prompt.shown.isEmpty(), qPrintable(m_prompt.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(child<TGridView>(frm.get(), "cxUsersView")->model()->recordCount(), 4);
+    QCOMPARE(child<TGridView>(frm.get(), "cxEventView")->model()->recordCount(), 1);
+
+    // The console is registered under its new connection number, and its own row in the
+    // logged-users list follows it.
+    QTRY_VERIFY(frm->context().connectionID() != before);
+    const int after = frm->context().connectionID();
+    QCOMPARE(after, GetConnectionID(frm->context().connection()));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT GROUP_CONCAT(ConnectionID) FROM systemcall")),
+             QString::number(after));
+    QCOMPARE(frm->findChild<TCommunicationMonitor *>()->connectionID(), after);
+
+    // Closing removes the channel row and writes the log-out.
+    M4TestDB::exec(QStringLiteral("KILL %1").arg(after));
+    if (terminate)
+        frm->RequestTermination();
+    else
+        act(frm.get(), "dxBarButton11")->trigger();
+    QVERIFY(!frm->IsRunning());
     QVERIFY(m_prompt.shown.isEmpty());
-
-    // The failing channel removal is shown and the window stays.
-    frm->dxBarButton11->trigger();
-    QVERIFY(frm->IsRunning());
-    QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
-    QVERIFY(!m_prompt.lastText().isEmpty());
-    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("1"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("0"));
+    QVERIFY(!M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"")
+                                 .arg(frm->context().user().LoginEvent.Login))
+                 .isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

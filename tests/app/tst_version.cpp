@@ -1,7 +1,7 @@
 // Version texts, the splash outline and picture, the About window and the speed measurement.
 #include "app/omxcBandwidth.h"
 #include "app/omxcSplash.h"
-#include "app/omxcVersion.h"
+#include "base/omxcVersion.h"
 #include "app/vsk45About.h"
 #include "app/vsk45Start.h"
 #include "m4testdb.h"
