@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -758,8 +759,9 @@ void TfrmAdmin::RefreshFinished(TIndicator indicator)
 void TfrmAdmin::ShowVehicleRefreshTime(const QDateTime &end, double seconds)
 {
     const QLocale locale;
+    // The long time format without its time zone (some locales put it in brackets).
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\(?\\s*t+\\s*\\)?")));
     sbRefreshTime->setText(locale.toString(end.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                            + locale.toString(end.time(), timeFormat.trimmed()));
     sbRefreshDuration->setText(QString::asprintf("DB %2.3f sec", seconds));

@@ -359,8 +359,7 @@ void TestMainWindow::handlerErrorsAreShown()
 void TestMainWindow::focusHandlersFollowTheLists()
 {
     M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
-    auto frm = startConsole();
-    QVERIFY(frm);
+    auto frm = console();
     int edits = 0, driverEdits = 0;
     frm->PlugAction(act(frm.get(), "acUserEdit"), [&] { ++edits; });
     frm->PlugAction(act(frm.get(), "acUserDelete"), [] {});
@@ -368,17 +367,18 @@ void TestMainWindow::focusHandlersFollowTheLists()
     frm->PlugAction(act(frm.get(), "acDriverChangeID"), [] {});
     frm->PlugAction(act(frm.get(), "acCarEdit"), [] {});
     frm->PlugAction(act(frm.get(), "acCarNew"), [] {});
+    QVERIFY(frm->Connect() && frm->Login() && frm->FormInit());
+    frm->show();
     auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
     auto *users = child<TGridView>(frm.get(), "cxUsersView");
     auto *drivers = child<TGridView>(frm.get(), "cxDriversView");
     auto *cars = child<TGridView>(frm.get(), "cxCarsView");
     QVERIFY(users && drivers && cars);
-    // Nothing focused after the start but the vehicle list's first row.
+    // After the start no record is focused.
     QVERIFY(!act(frm.get(), "acUserEdit")->isEnabled());
     QVERIFY(!act(frm.get(), "acDriverEdit")->isEnabled());
-    QVERIFY(act(frm.get(), "acCarNew")->isEnabled());
-    cars->setFocusedRecordIndex(-1);
     QVERIFY(!act(frm.get(), "acCarEdit")->isEnabled());
+    QVERIFY(act(frm.get(), "acCarNew")->isEnabled());
 
     pcMain->setCurrentWidget(child<QWidget>(frm.get(), "tsUsers"));
     users->setFocusedRecordIndex(recordWith(users, "cxUsersViewUserID", 1000002));
