@@ -29,7 +29,7 @@ private slots:
     void forceToClose();
     void deleteInvalid();
     void userStatusGrid();
-    void mainWindowOwnsTimersAndMenu();
+    void anotherMenuFollowsTheFocus();
     void screenshot();
 
 private:
@@ -70,9 +70,9 @@ void TestMonitorPanels::init()
     m_monitor->setConnection(M4TestDB::conn());
     m_monitor->setConnectionID(GetConnectionID(M4TestDB::conn()));
     m_carsSplit->addWidget(new QWidget);
-    m_carsSplit->addWidget(m_monitor->pnConnectStatus);
+    m_carsSplit->addWidget(m_monitor->connectStatusPanel());
     m_usersSplit->addWidget(new QWidget);
-    m_usersSplit->addWidget(m_monitor->pnUserLog);
+    m_usersSplit->addWidget(m_monitor->userLogPanel());
     m_window->resize(1200, 500);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -91,9 +91,9 @@ void TestMonitorPanels::cleanup()
 
 int TestMonitorPanels::recordOfThread(int thread, int car) const
 {
-    const TGridModel *m = m_monitor->cxEventView->model();
+    const TGridModel *m = m_monitor->eventView()->model();
     for (int r = 0; r < m->recordCount(); ++r)
-        if (m->value(r, m_monitor->evThreadID).toInt() == thread && m->value(r, m_monitor->evCarID).toInt() == car)
+        if (m->value(r, TCommunicationMonitor::evThreadID).toInt() == thread && m->value(r, TCommunicationMonitor::evCarID).toInt() == car)
             return r;
     return -1;
 }
@@ -109,15 +109,15 @@ void TestMonitorPanels::timersFollowPanelHeight()
 {
     QFETCH(bool, users);
     QSplitter *split = users ? m_usersSplit : m_carsSplit;
-    TMonitorPanel *panel = users ? m_monitor->pnUserLog : m_monitor->pnConnectStatus;
-    QTimer *timer = users ? m_monitor->tmRefreshUserStatus : m_monitor->tmRefreshStatus;
-    TGridModel *model = panel->grid->model();
+    TMonitorPanel *panel = users ? m_monitor->userLogPanel() : m_monitor->connectStatusPanel();
+    QTimer *timer = users ? m_monitor->userLogPanel()->timer() : m_monitor->connectStatusPanel()->timer();
+    TGridModel *model = panel->grid()->model();
     QSignalSpy refreshed(m_monitor, users ? &TCommunicationMonitor::userRefreshFinished
                                           : &TCommunicationMonitor::statusRefreshFinished);
     users ? m_monitor->setUserInterval(40) : m_monitor->setStatusInterval(40);
 
     QVERIFY(!timer->isActive());                    // collapsed at start
-    QVERIFY(TCommunicationMonitor::OpenPanel(split, panel));
+    QVERIFY(panel->open());
     QApplication::processEvents();
     QVERIFY(panel->height() > 0);
     QVERIFY(timer->isActive());
@@ -137,44 +137,56 @@ void TestMonitorPanels::timersFollowPanelHeight()
 
 void TestMonitorPanels::openPanelOnlyWhenCollapsed()
 {
-    QVERIFY(TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus));
+    m_monitor->acGPRSStatusExecute();
     QApplication::processEvents();
     const QList<int> open = m_carsSplit->sizes();
     QVERIFY(open.at(1) >= 100);
-    QVERIFY(!TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus));
+    QVERIFY(!m_monitor->connectStatusPanel()->open());
     QCOMPARE(m_carsSplit->sizes(), open);
-    // A panel that is not in that splitter.
-    QVERIFY(!TCommunicationMonitor::OpenPanel(m_usersSplit, m_monitor->pnConnectStatus));
+    QCOMPARE(m_usersSplit->sizes().value(1), 0);
+    // A panel outside any splitter has nothing to open.
+    TMonitorPanel loose(QStringLiteral("loose"));
+    QVERIFY(!loose.open());
+
+    // A splitter that is not shown (its tab in the background): the panel counts as
+    // open at once, its timer runs, and it takes its height when the splitter is shown.
+    m_usersSplit->hide();
+    m_monitor->acUserStatusExecute();
+    QVERIFY(m_monitor->userLogPanel()->isOpen());
+    QVERIFY(m_monitor->userLogPanel()->timer()->isActive());
+    m_usersSplit->show();
+    QTRY_VERIFY(m_usersSplit->sizes().value(1) >= 100);
+    QVERIFY(m_monitor->userLogPanel()->timer()->isActive());
 }
 
 void TestMonitorPanels::connectionStatusGrid()
 {
     QSignalSpy started(m_monitor, &TCommunicationMonitor::statusRefreshStarted);
-    m_monitor->acRefreshStatus->trigger();
+    m_monitor->acRefreshStatusExecute();
     QCOMPARE(started.size(), 1);
-    TGridView *g = m_monitor->cxEventView;
+    TGridView *g = m_monitor->eventView();
     const TGridModel *m = g->model();
     QCOMPARE(m->recordCount(), 4);
     // Newest first.
     QList<int> threads;
     for (int row = 0; row < g->displayRowCount(); ++row)
-        threads << m->value(m->recordOf(g->indexAtDisplayRow(row)), m_monitor->evThreadID).toInt();
+        threads << m->value(m->recordOf(g->indexAtDisplayRow(row)), TCommunicationMonitor::evThreadID).toInt();
     QCOMPARE(threads, QList<int>({6, 5, 7, 6}));
 
     const int r = recordOfThread(5, 0);
-    QCOMPARE(m->displayText(r, m_monitor->evCar), QStringLiteral("Not logged"));
-    QCOMPARE(m->displayText(r, m_monitor->evUser), QStringLiteral("daemon"));
-    QCOMPARE(m->displayText(r, m_monitor->evIP), QStringLiteral("10.0.0.5 [Disconnecting]"));
-    QVERIFY(m->displayText(r, m_monitor->evDownloaded).startsWith(QStringLiteral("1")));
-    QCOMPARE(m->value(r, m_monitor->evDownloaded).toDouble(), 1.5);
-    QVERIFY(m->displayText(r, m_monitor->evDownloaded).endsWith(QStringLiteral(" kb")));
-    const qint64 duration = TDateTime(m->value(r, m_monitor->evDuration).toDouble()).totalSeconds();
+    QCOMPARE(m->displayText(r, TCommunicationMonitor::evCar), QStringLiteral("Not logged"));
+    QCOMPARE(m->displayText(r, TCommunicationMonitor::evUser), QStringLiteral("daemon"));
+    QCOMPARE(m->displayText(r, TCommunicationMonitor::evIP), QStringLiteral("10.0.0.5 [Disconnecting]"));
+    QVERIFY(m->displayText(r, TCommunicationMonitor::evDownloaded).startsWith(QStringLiteral("1")));
+    QCOMPARE(m->value(r, TCommunicationMonitor::evDownloaded).toDouble(), 1.5);
+    QVERIFY(m->displayText(r, TCommunicationMonitor::evDownloaded).endsWith(QStringLiteral(" kb")));
+    const qint64 duration = TDateTime(m->value(r, TCommunicationMonitor::evDuration).toDouble()).totalSeconds();
     QVERIFY2(duration >= 65 && duration < 65 + 60, qPrintable(QString::number(duration)));
-    QCOMPARE(m->displayText(recordOfThread(6, 100), m_monitor->evUser), QStringLiteral("ana"));
-    QCOMPARE(m->displayText(recordOfThread(6, 100), m_monitor->evCar), QStringLiteral("Dubrovnik 1"));
+    QCOMPARE(m->displayText(recordOfThread(6, 100), TCommunicationMonitor::evUser), QStringLiteral("ana"));
+    QCOMPARE(m->displayText(recordOfThread(6, 100), TCommunicationMonitor::evCar), QStringLiteral("Dubrovnik 1"));
 
     // Footer: the row count and the kilobyte sums.
-    QCOMPARE(m->footerTextForColumn(m_monitor->evThreadID), QStringLiteral("4"));
+    QCOMPARE(m->footerTextForColumn(TCommunicationMonitor::evThreadID), QStringLiteral("4"));
     QCOMPARE(m->footerSummaryValue(1).toDouble(), 11.5);
     QCOMPARE(m->footerSummaryValue(2).toDouble(), 2.5);
 }
@@ -183,65 +195,81 @@ void TestMonitorPanels::popupEnabling()
 {
     m_monitor->acRefreshStatusExecute();
     m_monitor->acRefreshUserStatusExecute();
-    m_monitor->cxEventView->setFocusedRowIndex(-1);
-    m_monitor->cxUserLogView->setFocusedRowIndex(0);
+    m_monitor->eventView()->setFocusedRowIndex(-1);
+    m_monitor->userLogView()->setFocusedRowIndex(0);
     // Over either grid, the items follow the connection-status grid's focus.
-    for (TGridView *g : {m_monitor->cxEventView, m_monitor->cxUserLogView}) {
-        m_monitor->acForceToClose->setEnabled(true);
-        m_monitor->acDeleteInvalid->setEnabled(true);
+    QMenu *menu = m_monitor->eventView()->contextMenu();
+    QVERIFY(menu);
+    QCOMPARE(m_monitor->userLogView()->contextMenu(), menu);
+    QAction *force = menu->actions().value(0);
+    QAction *remove = menu->actions().value(2);
+    QCOMPARE(force->objectName(), QStringLiteral("acForceToClose"));
+    QCOMPARE(remove->objectName(), QStringLiteral("acDeleteInvalid"));
+    for (TGridView *g : {m_monitor->eventView(), m_monitor->userLogView()}) {
+        force->setEnabled(true);
+        remove->setEnabled(true);
         emit g->contextMenuAboutToShow();
-        QVERIFY(!m_monitor->acForceToClose->isEnabled());
-        QVERIFY(!m_monitor->acDeleteInvalid->isEnabled());
+        QVERIFY(!force->isEnabled());
+        QVERIFY(!remove->isEnabled());
     }
-    m_monitor->cxEventView->setFocusedRowIndex(1);
-    for (TGridView *g : {m_monitor->cxEventView, m_monitor->cxUserLogView}) {
+    m_monitor->eventView()->setFocusedRowIndex(1);
+    for (TGridView *g : {m_monitor->eventView(), m_monitor->userLogView()}) {
         emit g->contextMenuAboutToShow();
-        QVERIFY(m_monitor->acForceToClose->isEnabled());
-        QVERIFY(m_monitor->acDeleteInvalid->isEnabled());
+        QVERIFY(force->isEnabled());
+        QVERIFY(remove->isEnabled());
     }
-    QCOMPARE(m_monitor->pmCommunication->actions().size(), 3);
-    QVERIFY(m_monitor->pmCommunication->actions().at(1)->isSeparator());
+    QCOMPARE(menu->actions().size(), 3);
+    QVERIFY(menu->actions().at(1)->isSeparator());
 }
 
 void TestMonitorPanels::forceToClose()
 {
     m_monitor->acRefreshStatusExecute();
-    TGridView *g = m_monitor->cxEventView;
+    TGridView *g = m_monitor->eventView();
     g->setFocusedRecordIndex(recordOfThread(6, 100));
+    QAction *force = g->contextMenu()->actions().value(0);
     m_prompt.confirmAnswers = {false};
-    m_monitor->acForceToClose->trigger();
+    force->trigger();
     QCOMPARE(m_prompt.lastText(), QStringLiteral("Slanje zahtjeva za odspajanje niti 6 vozila Dubrovnik 1. Nastaviti?"));
     QCOMPARE(M4TestDB::value("SELECT ForceToClose FROM systemgprs WHERE ThreadID=6 AND CarID=100"), QStringLiteral("N"));
 
     m_prompt.confirmAnswers = {true};
     QSignalSpy refreshed(m_monitor, &TCommunicationMonitor::statusRefreshFinished);
-    m_monitor->acForceToClose->trigger();
+    force->trigger();
     QCOMPARE(refreshed.size(), 1);
     QCOMPARE(M4TestDB::value("SELECT GROUP_CONCAT(CONCAT(ThreadID, '/', CarID, '=', ForceToClose) ORDER BY ThreadID, CarID) "
                              "FROM systemgprs"), QStringLiteral("5/0=Y,6/100=Y,6/101=N,7/101=N"));
-    QCOMPARE(g->model()->displayText(recordOfThread(6, 100), m_monitor->evIP), QStringLiteral("10.0.0.6 [Disconnecting]"));
+    QCOMPARE(g->model()->displayText(recordOfThread(6, 100), TCommunicationMonitor::evIP), QStringLiteral("10.0.0.6 [Disconnecting]"));
 }
 
 void TestMonitorPanels::deleteInvalid()
 {
     // The main window's own actions can be used instead of the monitor's.
     QAction force(QStringLiteral("Force to disconnect")), remove(QStringLiteral("Delete inactive thread"));
-    m_monitor->setActions(&force, &remove);
+    QAction refreshStatus, refreshUsers;
+    m_monitor->setActions(&force, &remove, &refreshStatus, &refreshUsers);
     m_monitor->acRefreshStatusExecute();
-    m_monitor->cxEventView->setFocusedRecordIndex(recordOfThread(5, 0));
+    m_monitor->eventView()->setFocusedRecordIndex(recordOfThread(5, 0));
     m_prompt.confirmAnswers = {true};
     remove.trigger();
     QCOMPARE(m_prompt.lastText(), QStringLiteral("Brisanje ne aktivne niti 5 vozila Not logged?. Nastaviti"));
     QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM systemgprs WHERE ThreadID=5"), QStringLiteral("0"));
-    QCOMPARE(m_monitor->cxEventView->model()->recordCount(), 3);
+    QCOMPARE(m_monitor->eventView()->model()->recordCount(), 3);
     QCOMPARE(recordOfThread(5, 0), -1);
     // Nothing focused: nothing asked.
-    m_monitor->cxEventView->setFocusedRowIndex(-1);
+    m_monitor->eventView()->setFocusedRowIndex(-1);
     const int asked = m_prompt.shown.size();
     remove.trigger();
     force.trigger();
     QCOMPARE(m_prompt.shown.size(), asked);
-    QCOMPARE(m_monitor->pmCommunication->actions().first(), &force);
+    QCOMPARE(m_monitor->eventView()->contextMenu()->actions().first(), &force);
+    // The refresh actions run the monitor's refreshes.
+    QSignalSpy statusRefreshed(m_monitor, &TCommunicationMonitor::statusRefreshFinished);
+    QSignalSpy usersRefreshed(m_monitor, &TCommunicationMonitor::userRefreshFinished);
+    refreshStatus.trigger();
+    refreshUsers.trigger();
+    QCOMPARE(statusRefreshed.size(), 1);
+    QCOMPARE(usersRefreshed.size(), 1);
 }
 
 void TestMonitorPanels::userStatusGrid()
@@ -252,30 +280,30 @@ void TestMonitorPanels::userStatusGrid()
     M4TestDB::exec(QStringLiteral("INSERT INTO systemcall (ConnectionID, UserID, OperationTime, OperationID) VALUES "
                                   "(%1, 5, '2024-05-01 10:20:30', 33)").arg(own));
     QSignalSpy started(m_monitor, &TCommunicationMonitor::userRefreshStarted);
-    m_monitor->acRefreshUserStatus->trigger();
+    m_monitor->acRefreshUserStatusExecute();
     QCOMPARE(started.size(), 1);
-    TGridView *g = m_monitor->cxUserLogView;
+    TGridView *g = m_monitor->userLogView();
     const TGridModel *m = g->model();
     int mine = -1, daemon = -1;
     for (int r = 0; r < m->recordCount(); ++r) {
-        if (m->value(r, m_monitor->ulID).toInt() == own)
+        if (m->value(r, TCommunicationMonitor::ulID).toInt() == own)
             mine = r;
-        if (m->value(r, m_monitor->ulID).toInt() == otherID)
+        if (m->value(r, TCommunicationMonitor::ulID).toInt() == otherID)
             daemon = r;
     }
     QVERIFY(mine >= 0);
     QVERIFY(daemon >= 0);
-    QCOMPARE(m->displayText(mine, m_monitor->ulUser), QStringLiteral("ana"));
-    QCOMPARE(m->displayText(mine, m_monitor->ulLastCommand), QStringLiteral("Get status of line"));
-    QCOMPARE(DateTimeToSQL(TDateTime(m->value(mine, m_monitor->ulLastCommandTime).toDouble())),
+    QCOMPARE(m->displayText(mine, TCommunicationMonitor::ulUser), QStringLiteral("ana"));
+    QCOMPARE(m->displayText(mine, TCommunicationMonitor::ulLastCommand), QStringLiteral("Get status of line"));
+    QCOMPARE(DateTimeToSQL(TDateTime(m->value(mine, TCommunicationMonitor::ulLastCommandTime).toDouble())),
              QStringLiteral("2024-05-01 10:20:30"));
-    QCOMPARE(m->displayText(daemon, m_monitor->ulUser), QStringLiteral("daemon"));
-    QVERIFY(m->value(daemon, m_monitor->ulLastCommand).isNull());
-    QCOMPARE(m->footerTextForColumn(m_monitor->ulID), QString::number(m->recordCount()));
+    QCOMPARE(m->displayText(daemon, TCommunicationMonitor::ulUser), QStringLiteral("daemon"));
+    QVERIFY(m->value(daemon, TCommunicationMonitor::ulLastCommand).isNull());
+    QCOMPARE(m->footerTextForColumn(TCommunicationMonitor::ulID), QString::number(m->recordCount()));
     // Sorted by ID.
     int previous = -1;
     for (int row = 0; row < g->displayRowCount(); ++row) {
-        const int id = m->value(m->recordOf(g->indexAtDisplayRow(row)), m_monitor->ulID).toInt();
+        const int id = m->value(m->recordOf(g->indexAtDisplayRow(row)), TCommunicationMonitor::ulID).toInt();
         QVERIFY(id > previous);
         previous = id;
     }
@@ -283,7 +311,7 @@ void TestMonitorPanels::userStatusGrid()
     // The console's own row on yellow, other local-socket rows on silver.
     TGridCellDraw d;
     d.record = mine;
-    d.column = m_monitor->ulHost;
+    d.column = TCommunicationMonitor::ulHost;
     d.background = Qt::white;
     m_monitor->cxUserLogViewCustomDrawCell(&d);
     QCOMPARE(d.background, QColor(255, 255, 0));
@@ -291,45 +319,36 @@ void TestMonitorPanels::userStatusGrid()
     d.record = daemon;
     d.background = Qt::white;
     m_monitor->cxUserLogViewCustomDrawCell(&d);
-    QCOMPARE(d.background, m->displayText(daemon, m_monitor->ulHost) == QLatin1String("localhost")
+    QCOMPARE(d.background, m->displayText(daemon, TCommunicationMonitor::ulHost) == QLatin1String("localhost")
                                ? QColor(192, 192, 192) : QColor(Qt::white));
 }
 
-void TestMonitorPanels::mainWindowOwnsTimersAndMenu()
+void TestMonitorPanels::anotherMenuFollowsTheFocus()
 {
-    // The main window's timers, menu and action handlers instead of the monitor's.
-    m_monitor->setOwnTimers(false);
+    // The main window's pop-up menu with its own actions.
     QMenu menu;
     QAction force(QStringLiteral("Force to disconnect")), remove(QStringLiteral("Delete inactive thread"));
+    QAction refreshStatus, refreshUsers;
     menu.addAction(&force);
     menu.addSeparator();
     menu.addAction(&remove);
     m_monitor->setContextMenu(&menu);
-    m_monitor->setActions(&force, &remove, false);
-    QVERIFY(TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus));
-    QApplication::processEvents();
-    QVERIFY(!m_monitor->tmRefreshStatus->isActive());
-    QCOMPARE(m_monitor->cxEventView->contextMenu(), &menu);
-    QCOMPARE(m_monitor->cxUserLogView->contextMenu(), &menu);
+    m_monitor->setActions(&force, &remove, &refreshStatus, &refreshUsers);
+    QCOMPARE(m_monitor->eventView()->contextMenu(), &menu);
+    QCOMPARE(m_monitor->userLogView()->contextMenu(), &menu);
 
     m_monitor->acRefreshStatusExecute();
-    m_monitor->cxEventView->setFocusedRowIndex(-1);
+    m_monitor->eventView()->setFocusedRowIndex(-1);
     emit menu.aboutToShow();
     QVERIFY(!force.isEnabled());
     QVERIFY(!remove.isEnabled());
-    m_monitor->cxEventView->setFocusedRowIndex(0);
+    m_monitor->eventView()->setFocusedRowIndex(0);
     emit menu.aboutToShow();
     QVERIFY(force.isEnabled());
     QVERIFY(remove.isEnabled());
-    // The caller connects the triggers itself.
+    m_prompt.confirmAnswers = {false};
     force.trigger();
-    QVERIFY(m_prompt.shown.isEmpty());
-    m_prompt.confirmAnswers = {true};
-    m_monitor->acForceToCloseExecute();
     QCOMPARE(m_prompt.shown.size(), 1);
-
-    m_monitor->setOwnTimers(true);
-    QVERIFY(m_monitor->tmRefreshStatus->isActive());
 }
 
 void TestMonitorPanels::screenshot()
@@ -340,14 +359,14 @@ void TestMonitorPanels::screenshot()
     auto other = M4TestDB::newConnection();
     M4TestDB::exec(QStringLiteral("INSERT INTO systemcall (ConnectionID, UserID, OperationTime, OperationID) VALUES "
                                   "(%1, 5, now(), 33)").arg(GetConnectionID(M4TestDB::conn())));
-    TCommunicationMonitor::OpenPanel(m_carsSplit, m_monitor->pnConnectStatus, 220);
-    TCommunicationMonitor::OpenPanel(m_usersSplit, m_monitor->pnUserLog, 220);
+    m_monitor->acGPRSStatusExecute();
+    m_monitor->acUserStatusExecute();
     m_monitor->acRefreshStatusExecute();
     m_monitor->acRefreshUserStatusExecute();
-    m_monitor->cxEventView->setFocusedRowIndex(1);
+    m_monitor->eventView()->setFocusedRowIndex(1);
     QApplication::processEvents();
-    QVERIFY(m_monitor->pnConnectStatus->grab().save(dir + QStringLiteral("/connectstatus.png")));
-    QVERIFY(m_monitor->pnUserLog->grab().save(dir + QStringLiteral("/userlog.png")));
+    QVERIFY(m_monitor->connectStatusPanel()->grab().save(dir + QStringLiteral("/connectstatus.png")));
+    QVERIFY(m_monitor->userLogPanel()->grab().save(dir + QStringLiteral("/userlog.png")));
 }
 
 QTEST_MAIN(TestMonitorPanels)
