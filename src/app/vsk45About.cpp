@@ -164,6 +164,12 @@ QString TfrmAbout::SiteAddress()
     return QStringLiteral("https://www.marivel.example/");
 }
 
+void TfrmAbout::setApplication(const QString &name, const QString &description)
+{
+    lbApplication->setText(name);
+    lbDescription->setPlainText(description);
+}
+
 void TfrmAbout::FormCreate()
 {
     lbVersion->setText(QStringLiteral("version ") + VersionInfoText(ProgramFileName()));

@@ -28,8 +28,15 @@ class TfrmAbout : public QDialog {
 public:
     explicit TfrmAbout(QWidget *parent = nullptr);
 
-    void SetConnection(TZConnection *connection) { m_connection = connection; }
+    // The connection whose speed the measure link measures; none: the link does nothing.
+    void setConnection(TZConnection *connection) { m_connection = connection; }
+    void setApplication(const QString &name, const QString &description);
     static QString SiteAddress();
+
+private:
+    void lbLinkClick();
+    void lbMeasureClick();
+    void FormCreate();
 
     QLabel *lbApplication;
     QLabel *lbVersion;
@@ -38,11 +45,5 @@ public:
     TLinkLabel *lbMeasure;
     QLabel *lbMeasured;
     QProgressBar *pbSpeed;
-
-    void lbLinkClick();
-    void lbMeasureClick();
-
-private:
-    void FormCreate();
     TZConnection *m_connection = nullptr;
 };

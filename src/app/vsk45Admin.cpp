@@ -507,7 +507,7 @@ void TfrmAdmin::showEvent(QShowEvent *event)
 void TfrmAdmin::FormShow()
 {
     if (frmStart)
-        frmStart->tmClose->start();
+        frmStart->closeSoon();
     setGeometry(m_savedLeft, m_savedTop, m_savedWidth, m_savedHeight);
     Qt::WindowStates state = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (m_savedState == 1)
@@ -698,9 +698,8 @@ void TfrmAdmin::acSettingsExecute()
 void TfrmAdmin::acAboutExecute()
 {
     TfrmAbout dlg(this);
-    dlg.lbApplication->setText(Title());
-    dlg.lbDescription->clear();
-    dlg.SetConnection(m_context.connection());
+    dlg.setApplication(Title(), QString());
+    dlg.setConnection(m_context.connection());
     dlg.exec();
 }
 

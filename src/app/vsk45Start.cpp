@@ -45,3 +45,8 @@ void TfrmStart::tmCloseTimer()
     tmClose->stop();
     close();
 }
+
+void TfrmStart::closeSoon()
+{
+    tmClose->start();
+}

@@ -11,14 +11,16 @@ class TfrmStart : public QWidget {
 public:
     explicit TfrmStart(QWidget *parent = nullptr);
 
-    QTimer *tmClose;
     const QImage &Picture() const { return m_picture; }
+    // Closes the window half a second from now (and frees it).
+    void closeSoon();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void FormCreate();
+    QTimer *tmClose;
     void tmCloseTimer();
     QImage m_picture;
 };

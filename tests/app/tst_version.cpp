@@ -136,13 +136,15 @@ void TestVersion::splashWindow()
     QCOMPARE(splash.mask(), PictureOutline(splash.Picture()));
     QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(splash.tmClose->interval(), 500);
-    QVERIFY(!splash.tmClose->isActive());
+    auto *tmClose = splash.findChild<QTimer *>(QStringLiteral("tmClose"));
+    QVERIFY(tmClose);
+    QCOMPARE(tmClose->interval(), 500);
+    QVERIFY(!tmClose->isActive());
 
     auto *owned = new TfrmStart;
     QPointer<TfrmStart> guard(owned);
     owned->show();
-    owned->tmClose->start();
+    owned->closeSoon();
     QVERIFY(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));   // closes and frees itself
 }
 
@@ -188,29 +190,38 @@ void TestVersion::aboutWindow()
 {
     M4TestDB::reset();
     TfrmAbout dlg;
+    auto label = [&](const char *name) { return dlg.findChild<QLabel *>(QLatin1String(name)); };
+    auto *pbSpeed = dlg.findChild<QProgressBar *>(QStringLiteral("pbSpeed"));
+    auto *lbMeasure = label("lbMeasure");
+    auto *lbMeasured = label("lbMeasured");
+    QVERIFY(pbSpeed && lbMeasure && lbMeasured);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(dlg.lbVersion->text(), QStringLiteral("version ") + VersionInfoText(ProgramFileName()));
-    QVERIFY(dlg.lbApplication->alignment() & Qt::AlignRight);
-    QVERIFY(dlg.lbDescription->isReadOnly());
-    QCOMPARE(dlg.lbMeasure->text(), QStringLiteral("Measure connection speed"));
-    QCOMPARE(dlg.lbMeasure->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(dlg.lbLink->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(dlg.pbSpeed->maximum(), 10);
+    QCOMPARE(label("lbVersion")->text(), QStringLiteral("version ") + VersionInfoText(ProgramFileName()));
+    QVERIFY(label("lbApplication")->alignment() & Qt::AlignRight);
+    auto *description = dlg.findChild<QPlainTextEdit *>(QStringLiteral("lbDescription"));
+    QVERIFY(description->isReadOnly());
+    dlg.setApplication(QStringLiteral("Marivel 4 Administrator"), QStringLiteral("opis"));
+    QCOMPARE(label("lbApplication")->text(), QStringLiteral("Marivel 4 Administrator"));
+    QCOMPARE(description->toPlainText(), QStringLiteral("opis"));
+    QCOMPARE(lbMeasure->text(), QStringLiteral("Measure connection speed"));
+    QCOMPARE(lbMeasure->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(label("lbLink")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(pbSpeed->maximum(), 10);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QVERIFY(!dlg.pbSpeed->isVisible());
+    QVERIFY(!pbSpeed->isVisible());
 
     // Without a connection the measure label does nothing.
-    dlg.lbMeasured->setText(QStringLiteral("-"));
-    dlg.lbMeasureClick();
-    QCOMPARE(dlg.lbMeasured->text(), QStringLiteral("-"));
+    lbMeasured->setText(QStringLiteral("-"));
+    QTest::mouseClick(lbMeasure, Qt::LeftButton);
+    QCOMPARE(lbMeasured->text(), QStringLiteral("-"));
 
-    dlg.SetConnection(M4TestDB::conn());
-    QTest::mouseClick(dlg.lbMeasure, Qt::LeftButton);
-    QCOMPARE(dlg.lbMeasured->text(), QStringLiteral("0.000 Mbps"));
-    QVERIFY(dlg.lbMeasured->isVisible());
-    QVERIFY(!dlg.pbSpeed->isVisible());
-    QCOMPARE(dlg.pbSpeed->value(), 10);
+    dlg.setConnection(M4TestDB::conn());
+    QTest::mouseClick(lbMeasure, Qt::LeftButton);
+    QCOMPARE(lbMeasured->text(), QStringLiteral("0.000 Mbps"));
+    QVERIFY(lbMeasured->isVisible());
+    QVERIFY(!pbSpeed->isVisible());
+    QCOMPARE(pbSpeed->value(), 10);
 }
 
 QTEST_MAIN(TestVersion)
