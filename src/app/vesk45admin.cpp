@@ -29,18 +29,18 @@ int main(int argc, char **argv)
     auto frmAdmin = std::make_unique<TfrmAdmin>(context);
     frmAdmin->hide();
     frmAdmin->setWindowTitle(title);
-    frmAdmin->SetCommandLine(QApplication::arguments().mid(1));
+    frmAdmin->setCommandLine(QApplication::arguments().mid(1));
     QObject::connect(&instance, &TSingleInstance::showRequested, frmAdmin.get(), &TfrmAdmin::WMShowInstance);
     // One orderly close, then the program ends whatever the close said.
     QObject::connect(&termination, &TTerminationWatcher::terminationRequested, frmAdmin.get(), [&] {
-        frmAdmin->RequestTermination();
+        frmAdmin->requestTermination();
         QCoreApplication::quit();
     });
 
     if (!frmAdmin->Connect())
         return 1;
     if (!frmAdmin->Login())
-        return frmAdmin->LastLoginResult() == lrCancelled ? 0 : 1;
+        return frmAdmin->lastLoginResult() == lrCancelled ? 0 : 1;
     if (!frmAdmin->FormInit())
         return 1;
     frmAdmin->show();

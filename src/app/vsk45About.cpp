@@ -129,7 +129,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     lbDescription->setObjectName(QStringLiteral("lbDescription"));
     lbDescription->setReadOnly(true);
     lbDescription->setFixedHeight(70);
-    lbLink = new TLinkLabel(SiteAddress(), this);
+    lbLink = new TLinkLabel(siteAddress(), this);
     lbLink->setObjectName(QStringLiteral("lbLink"));
     QPalette linkPal = lbLink->palette();
     linkPal.setColor(QPalette::WindowText, QColor(0x1f, 0x5f, 0x8b));
@@ -159,7 +159,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     setFixedSize(470, 240);
 }
 
-QString TfrmAbout::SiteAddress()
+QString TfrmAbout::siteAddress()
 {
     return QStringLiteral("https://www.marivel.example/");
 }
@@ -177,7 +177,7 @@ void TfrmAbout::FormCreate()
 
 void TfrmAbout::lbLinkClick()
 {
-    QDesktopServices::openUrl(QUrl(SiteAddress()));
+    QDesktopServices::openUrl(QUrl(siteAddress()));
 }
 
 void TfrmAbout::lbMeasureClick()

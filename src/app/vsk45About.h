@@ -31,7 +31,7 @@ public:
     // The connection whose speed the measure link measures; none: the link does nothing.
     void setConnection(TZConnection *connection) { m_connection = connection; }
     void setApplication(const QString &name, const QString &description);
-    static QString SiteAddress();
+    static QString siteAddress();
 
 private:
     void lbLinkClick();

@@ -158,12 +158,12 @@ void TfrmAdmin::createActions()
         m_unplugged.insert(a);
         a->setEnabled(false);
     }
-    PlugAction(acSettings, [this] { acSettingsExecute(); });
-    PlugAction(acAbout, [this] { acAboutExecute(); });
-    PlugAction(acRefreshUsers, [this] { acRefreshUsersExecute(); });
-    PlugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
-    PlugAction(dxBarButton11, [this] { dxBarButton11Click(); });
-    PlugAction(acUserEvents, [this] { acUserEventsExecute(); });
+    plugAction(acSettings, [this] { acSettingsExecute(); });
+    plugAction(acAbout, [this] { acAboutExecute(); });
+    plugAction(acRefreshUsers, [this] { acRefreshUsersExecute(); });
+    plugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
+    plugAction(dxBarButton11, [this] { dxBarButton11Click(); });
+    plugAction(acUserEvents, [this] { acUserEventsExecute(); });
     // The editors and the other log windows plug in here as they are built.
 }
 
@@ -179,18 +179,18 @@ void TfrmAdmin::plugPanels()
     m_cars->setEditAction(acCarEdit);
     connect(m_cars, &TCarsPanel::focusedCarChanged, this,
             [this](bool hasCar, int) { cxCarsViewFocusedRecordChanged(hasCar); });
-    connect(m_cars, &TCarsPanel::refreshStarted, this, [this] { RefreshStarted(riVehicles); });
+    connect(m_cars, &TCarsPanel::refreshStarted, this, [this] { refreshStarted(riVehicles); });
     connect(m_cars, &TCarsPanel::refreshTimed, this, [this](const QDateTime &end, double seconds) {
-        ShowVehicleRefreshTime(end, seconds);
-        RefreshFinished(riVehicles);
+        showVehicleRefreshTime(end, seconds);
+        refreshFinished(riVehicles);
     });
-    PlugAction(acRefreshCars, [this] {
+    plugAction(acRefreshCars, [this] {
         m_cars->setCurrentUser(&m_context.user());
         m_cars->setVehicleStatusRefresh(m_vehicleStatusRefresh);
         m_cars->setVehicleQueueRefresh(m_vehicleQueueRefresh);
         m_cars->acRefreshCarsExecute();
     });
-    PlugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
+    plugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
     m_monitor = new TCommunicationMonitor(this);
@@ -205,16 +205,16 @@ void TfrmAdmin::plugPanels()
     m_monitor->setConnection(m_context.connection());
     m_monitor->setContextMenu(pmCommunication);
     m_monitor->setActions(acForceToClose, acDeleteInvalid, acRefreshStatus, acRefreshUserStatus);
-    connect(m_monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { RefreshStarted(riStatus); });
-    connect(m_monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { RefreshFinished(riStatus); });
-    connect(m_monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { RefreshStarted(riUsers); });
-    connect(m_monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { RefreshFinished(riUsers); });
+    connect(m_monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { refreshStarted(riStatus); });
+    connect(m_monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { refreshFinished(riStatus); });
+    connect(m_monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { refreshStarted(riUsers); });
+    connect(m_monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { refreshFinished(riUsers); });
     for (QAction *a : {acRefreshStatus, acRefreshUserStatus, acForceToClose, acDeleteInvalid})
         m_unplugged.remove(a);
     for (QAction *a : {acRefreshStatus, acRefreshUserStatus})
         a->setEnabled(true);
-    PlugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
-    PlugAction(acUserStatus, [this] { m_monitor->acUserStatusExecute(); });
+    plugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
+    plugAction(acUserStatus, [this] { m_monitor->acUserStatusExecute(); });
     connect(&m_context, &TConsoleContext::connectionIDChanged, m_monitor, &TCommunicationMonitor::setConnectionID);
 }
 
@@ -229,7 +229,7 @@ void TfrmAdmin::acUserEventsExecute()
     frm.exec();
 }
 
-void TfrmAdmin::PlugAction(QAction *action, const std::function<void()> &handler)
+void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler)
 {
     if (!action)
         return;
@@ -244,7 +244,7 @@ void TfrmAdmin::PlugAction(QAction *action, const std::function<void()> &handler
     action->setEnabled(true);
 }
 
-void TfrmAdmin::SetActionEnabled(QAction *action, bool enabled)
+void TfrmAdmin::setActionEnabled(QAction *action, bool enabled)
 {
     action->setEnabled(enabled && !m_unplugged.contains(action));
 }
@@ -586,7 +586,7 @@ void TfrmAdmin::dxBarButton11Click()
     close();
 }
 
-void TfrmAdmin::RequestTermination()
+void TfrmAdmin::requestTermination()
 {
     m_terminating = true;
     // Modal windows first, so that their loops end; then the same close as "Exit".
@@ -619,7 +619,7 @@ void TfrmAdmin::WMShowInstance()
 
 // ---------------------------------------------------------------- settings
 
-TAdminSettings TfrmAdmin::CurrentSettings() const
+TAdminSettings TfrmAdmin::currentSettings() const
 {
     TAdminSettings s;
     s.RefreshInterval = tmRefresh->interval();
@@ -665,7 +665,7 @@ void TfrmAdmin::LoadSettings()
 
 void TfrmAdmin::SaveSettings()
 {
-    SaveAdminSettings(settingsPath(), CurrentSettings());
+    SaveAdminSettings(settingsPath(), currentSettings());
 }
 
 QString TfrmAdmin::settingsPath() const
@@ -676,7 +676,7 @@ QString TfrmAdmin::settingsPath() const
 void TfrmAdmin::acSettingsExecute()
 {
     TfrmAdminSetup dlg(this);
-    TAdminSettings s = CurrentSettings();
+    TAdminSettings s = currentSettings();
     dlg.LoadFrom(s);
     if (dlg.exec() != QDialog::Accepted)
         return;
@@ -717,27 +717,27 @@ void TfrmAdmin::acRefreshDriversExecute()
 
 void TfrmAdmin::cxUsersViewFocusedRecordChanged(bool hasRecord)
 {
-    SetActionEnabled(acUserEdit, hasRecord);
-    SetActionEnabled(acUserDelete, hasRecord);
+    setActionEnabled(acUserEdit, hasRecord);
+    setActionEnabled(acUserDelete, hasRecord);
 }
 
 void TfrmAdmin::cxCarsViewFocusedRecordChanged(bool hasRecord)
 {
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig, acCarSendZone, acCarSendFirmware, acCarSendBoot,
                        acSendSleepCommand})
-        SetActionEnabled(a, hasRecord);
+        setActionEnabled(a, hasRecord);
 }
 
 void TfrmAdmin::cxDriversViewFocusedRecordChanged(bool hasRecord)
 {
-    SetActionEnabled(acDriverEdit, hasRecord);
-    SetActionEnabled(acDriverDelete, hasRecord);
-    SetActionEnabled(acDriverChangeID, hasRecord);
+    setActionEnabled(acDriverEdit, hasRecord);
+    setActionEnabled(acDriverDelete, hasRecord);
+    setActionEnabled(acDriverChangeID, hasRecord);
 }
 
 // ---------------------------------------------------------------- indicators
 
-void TfrmAdmin::RefreshStarted(TIndicator indicator)
+void TfrmAdmin::refreshStarted(TIndicator indicator)
 {
     switch (indicator) {
     case riVehicles: ledRefresh->setPixmap(IndicatorBusyImage(VehicleIndicatorColour)); break;
@@ -746,7 +746,7 @@ void TfrmAdmin::RefreshStarted(TIndicator indicator)
     }
 }
 
-void TfrmAdmin::RefreshFinished(TIndicator indicator)
+void TfrmAdmin::refreshFinished(TIndicator indicator)
 {
     switch (indicator) {
     case riVehicles: tmHideRefresh->start(); break;
@@ -755,7 +755,7 @@ void TfrmAdmin::RefreshFinished(TIndicator indicator)
     }
 }
 
-void TfrmAdmin::ShowVehicleRefreshTime(const QDateTime &end, double seconds)
+void TfrmAdmin::showVehicleRefreshTime(const QDateTime &end, double seconds)
 {
     const QLocale locale;
     // The long time format without its time zone (some locales put it in brackets).

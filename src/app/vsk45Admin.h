@@ -39,11 +39,11 @@ public:
     bool Login();
     bool FormInit();
     // The arguments handed to the log-in window (default: the program's own).
-    void SetCommandLine(const QStringList &arguments) { m_arguments = arguments; m_hasArguments = true; }
+    void setCommandLine(const QStringList &arguments) { m_arguments = arguments; m_hasArguments = true; }
     // Result code of the last log-in window (0..3).
-    int LastLoginResult() const { return m_loginResult; }
+    int lastLoginResult() const { return m_loginResult; }
     // Initialised and not yet closed.
-    bool IsRunning() const { return m_running; }
+    bool isRunning() const { return m_running; }
 
     // ---- The action table, by object name ("acCarNew"); nullptr for an unknown name.
     QAction *action(const QString &name) const { return m_actionsByName.value(name); }
@@ -51,29 +51,29 @@ public:
     // An action whose handler is not plugged in yet stays disabled whatever the focus
     // handlers say. Plugging it connects the handler and lets it be enabled. A database
     // error that leaves the handler is shown through the prompt interface.
-    void PlugAction(QAction *action, const std::function<void()> &handler);
-    bool IsPlugged(QAction *action) const { return action && !m_unplugged.contains(action); }
+    void plugAction(QAction *action, const std::function<void()> &handler);
+    bool isPlugged(QAction *action) const { return action && !m_unplugged.contains(action); }
     // Enables an action as far as it is plugged.
-    void SetActionEnabled(QAction *action, bool enabled);
+    void setActionEnabled(QAction *action, bool enabled);
 
     // ---- Refresh indicators: busy when a refresh starts, idle 300 ms after it ends.
     enum TIndicator { riVehicles, riStatus, riUsers };
-    void RefreshStarted(TIndicator indicator);
-    void RefreshFinished(TIndicator indicator);
+    void refreshStarted(TIndicator indicator);
+    void refreshFinished(TIndicator indicator);
     // Status bar after a vehicle refresh: end time and "DB %2.3f sec".
-    void ShowVehicleRefreshTime(const QDateTime &end, double seconds);
+    void showVehicleRefreshTime(const QDateTime &end, double seconds);
 
     // ---- Settings.
     void LoadSettings();
     void SaveSettings();
     // The live values as a settings record (placement included).
-    TAdminSettings CurrentSettings() const;
+    TAdminSettings currentSettings() const;
 
 public slots:
     // A later copy of the program asked this one to come forward.
     void WMShowInstance();
     // SIGTERM / SIGINT: one orderly close as "Exit"; the program ends whatever it says.
-    void RequestTermination();
+    void requestTermination();
 
 signals:
     // The console's server connection was made again (after the server went away).

@@ -11,7 +11,7 @@ class TfrmStart : public QWidget {
 public:
     explicit TfrmStart(QWidget *parent = nullptr);
 
-    const QImage &Picture() const { return m_picture; }
+    const QImage &picture() const { return m_picture; }
     // Closes the window half a second from now (and frees it).
     void closeSoon();
 

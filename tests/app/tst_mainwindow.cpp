@@ -172,7 +172,7 @@ std::unique_ptr<TfrmAdmin> TestMainWindow::console(const QStringList &args)
     m_contexts.push_back(std::make_unique<TConsoleContext>());
     auto frm = std::make_unique<TfrmAdmin>(*m_contexts.back());
     M4TestDB::configure(*frm->context().connection(), M4TestDB::databaseName());
-    frm->SetCommandLine(args);
+    frm->setCommandLine(args);
     return frm;
 }
 
@@ -317,20 +317,20 @@ void TestMainWindow::actionTable()
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
-        QVERIFY2(a->isEnabled() && frm.IsPlugged(a), name);
+        QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
     for (const char *name : {"acForceToClose", "acDeleteInvalid"})
-        QVERIFY2(frm.IsPlugged(act(&frm, name)), name);
+        QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
     for (const char *name : {"acUserNew", "acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
-        QVERIFY2(!a->isEnabled() && !frm.IsPlugged(a), name);
-        frm.SetActionEnabled(a, true);
+        QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
+        frm.setActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
     }
     int calls = 0;
     QAction *backUp = act(&frm, "acBackUp");
-    frm.PlugAction(backUp, [&] { ++calls; });
+    frm.plugAction(backUp, [&] { ++calls; });
     QVERIFY(backUp->isEnabled());
     backUp->trigger();
     QCOMPARE(calls, 1);
@@ -342,7 +342,7 @@ void TestMainWindow::handlerErrorsAreShown()
     QVERIFY(frm);
     // A handler whose write fails: the server's error is shown, the console goes on.
     QAction *backUp = act(frm.get(), "acBackUp");
-    frm->PlugAction(backUp, [&] {
+    frm->plugAction(backUp, [&] {
         TOMXDirQuery q(frm->context().connection());
         q.SQL = QStringLiteral("INSERT INTO no_such_table SET A=1");
         q.ExecSQL();
@@ -351,7 +351,7 @@ void TestMainWindow::handlerErrorsAreShown()
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
     QVERIFY2(m_prompt.lastText().contains(QStringLiteral("no_such_table")), qPrintable(m_prompt.lastText()));
-    QVERIFY(frm->IsRunning());
+    QVERIFY(frm->isRunning());
     act(frm.get(), "acRefreshUsers")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
 }
@@ -361,12 +361,12 @@ void TestMainWindow::focusHandlersFollowTheLists()
     M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = console();
     int edits = 0, driverEdits = 0;
-    frm->PlugAction(act(frm.get(), "acUserEdit"), [&] { ++edits; });
-    frm->PlugAction(act(frm.get(), "acUserDelete"), [] {});
-    frm->PlugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
-    frm->PlugAction(act(frm.get(), "acDriverChangeID"), [] {});
-    frm->PlugAction(act(frm.get(), "acCarEdit"), [] {});
-    frm->PlugAction(act(frm.get(), "acCarNew"), [] {});
+    frm->plugAction(act(frm.get(), "acUserEdit"), [&] { ++edits; });
+    frm->plugAction(act(frm.get(), "acUserDelete"), [] {});
+    frm->plugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
+    frm->plugAction(act(frm.get(), "acDriverChangeID"), [] {});
+    frm->plugAction(act(frm.get(), "acCarEdit"), [] {});
+    frm->plugAction(act(frm.get(), "acCarNew"), [] {});
     QVERIFY(frm->Connect() && frm->Login() && frm->FormInit());
     frm->show();
     auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
@@ -483,7 +483,7 @@ void TestMainWindow::closeWritesLogoutChannelAndLastUser()
     QVERIFY(!QFile::exists(data(QStringLiteral("veskuser.ini"))));
 
     QVERIFY(frm->close());
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("0"));
     QVERIFY(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"")
                                 .arg(frm->context().user().LoginEvent.Login))
@@ -511,7 +511,7 @@ void TestMainWindow::failedChannelRemovalKeepsTheWindowOpen()
     m_prompt.confirmAnswers = {false};
     act(frm.get(), "dxBarButton11")->trigger();
     QVERIFY(frm->isVisible());
-    QVERIFY(frm->IsRunning());
+    QVERIFY(frm->isRunning());
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().kind, QStringLiteral("confirm"));
     QVERIFY2(m_prompt.lastText().contains(QStringLiteral("systemcall")), qPrintable(m_prompt.lastText()));
@@ -525,7 +525,7 @@ void TestMainWindow::failedChannelRemovalKeepsTheWindowOpen()
     // Yes closes without the channel row: the log-out and the last user are written.
     m_prompt.confirmAnswers = {true};
     QVERIFY(frm->close());
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
     QVERIFY(M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"").arg(login))
             != QStringLiteral("2000-01-01 00:00:00"));
@@ -537,8 +537,8 @@ void TestMainWindow::terminationEndsDespiteAFailedRemoval()
     QVERIFY(frm);
     M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
     m_prompt.confirmAnswers = {false};
-    frm->RequestTermination();
-    QVERIFY(!frm->IsRunning());
+    frm->requestTermination();
+    QVERIFY(!frm->isRunning());
     QVERIFY(!frm->isVisible());
     QVERIFY(m_prompt.shown.isEmpty());       // nobody is asked at a desktop log-out
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
@@ -552,13 +552,13 @@ void TestMainWindow::terminationClosesLikeExit()
     bool aboutClosed = false;
     QTimer::singleShot(0, frm.get(), [&] {
         if (QTest::qWaitFor([] { return qobject_cast<TfrmAbout *>(QApplication::activeModalWidget()); }, 5000))
-            frm->RequestTermination();
+            frm->requestTermination();
     });
     act(frm.get(), "acAbout")->trigger();
     aboutClosed = !QApplication::activeModalWidget();
     QVERIFY(aboutClosed);
     QVERIFY(!frm->isVisible());
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("0"));
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
 }
@@ -569,11 +569,11 @@ void TestMainWindow::terminationSignalReachesTheWindow()
     QVERIFY(frm);
     TTerminationWatcher watcher;
     QSignalSpy requested(&watcher, &TTerminationWatcher::terminationRequested);
-    connect(&watcher, &TTerminationWatcher::terminationRequested, frm.get(), &TfrmAdmin::RequestTermination);
+    connect(&watcher, &TTerminationWatcher::terminationRequested, frm.get(), &TfrmAdmin::requestTermination);
     ::raise(SIGINT);
     QTRY_COMPARE(requested.count(), 1);
     QCOMPARE(requested.first().first().toInt(), int(SIGINT));
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QCOMPARE(ReadLastUserID(m_dir->path()), 1000001);
 }
 
@@ -632,7 +632,7 @@ void TestMainWindow::failedRegistrationEndsTheStart()
     QVERIFY(frm->Login());
     M4TestDB::exec(QStringLiteral("RENAME TABLE systemcall TO systemcall_away"));
     QVERIFY(!frm->FormInit());
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, int(IPrompt::Error));
     QVERIFY(m_prompt.lastText().contains(QStringLiteral("systemcall")));
@@ -665,8 +665,8 @@ void TestMainWindow::settingsFileAppliedAtStart()
     QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 3000);
     QCOMPARE(child<QTimer>(frm.get(), "tmRefreshUserStatus")->interval(), 4000);
     QCOMPARE(frm->context().adminEmail(), QStringLiteral("noc@firma.hr"));
-    QVERIFY(!frm->CurrentSettings().VehicleStatusRefresh);
-    QVERIFY(frm->CurrentSettings().VehicleQueueRefresh);
+    QVERIFY(!frm->currentSettings().VehicleStatusRefresh);
+    QVERIFY(frm->currentSettings().VehicleQueueRefresh);
     QCOMPARE(frm->normalGeometry(), QRect(0, 10, 700, 450));     // left beyond the desktop
     QVERIFY(!frm->isMaximized());
     QVERIFY(frm->close());
@@ -727,7 +727,7 @@ void TestMainWindow::settingsDialog()
         QCOMPARE(child<QTimer>(frm.get(), "tmRefresh")->interval(), 2000);
         QVERIFY(child<QTimer>(frm.get(), "tmRefresh")->isActive());
         QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 7000);
-        QVERIFY(!frm->CurrentSettings().VehicleQueueRefresh);
+        QVERIFY(!frm->currentSettings().VehicleQueueRefresh);
         QCOMPARE(frm->context().adminEmail(), QStringLiteral("novi@firma.hr"));
         const TAdminSettings saved = LoadAdminSettings(data(QStringLiteral("veskadmin.ini")));
         QCOMPARE(saved.RefreshInterval, 2000);
@@ -739,7 +739,7 @@ void TestMainWindow::settingsDialog()
         QCOMPARE(child<QTimer>(frm.get(), "tmRefresh")->interval(), 2500);
         QVERIFY(!child<QTimer>(frm.get(), "tmRefresh")->isActive());
         QCOMPARE(child<QTimer>(frm.get(), "tmRefreshStatus")->interval(), 2000);
-        QVERIFY(frm->CurrentSettings().VehicleQueueRefresh);
+        QVERIFY(frm->currentSettings().VehicleQueueRefresh);
         QCOMPARE(frm->context().adminEmail(), DefaultAdminEmail());
         QVERIFY(!QFile::exists(data(QStringLiteral("veskadmin.ini"))));
     }
@@ -780,11 +780,11 @@ void TestMainWindow::indicators()
     QTRY_VERIFY(!child<QTimer>(frm.get(), "tmHideRefresh")->isActive());
     const QImage idle = child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage();
     QCOMPARE(child<QLabel>(frm.get(), "ledRefreshCall")->pixmap().toImage(), idle);
-    frm->RefreshStarted(TfrmAdmin::riVehicles);
-    frm->RefreshStarted(TfrmAdmin::riStatus);
+    frm->refreshStarted(TfrmAdmin::riVehicles);
+    frm->refreshStarted(TfrmAdmin::riStatus);
     QVERIFY(child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage() != idle);
     QVERIFY(child<QLabel>(frm.get(), "ledRefreshCall")->pixmap().toImage() != child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage());
-    frm->RefreshFinished(TfrmAdmin::riVehicles);
+    frm->refreshFinished(TfrmAdmin::riVehicles);
     QVERIFY(child<QTimer>(frm.get(), "tmHideRefresh")->isActive());
     QCOMPARE(child<QTimer>(frm.get(), "tmHideRefresh")->interval(), 300);
     QVERIFY(child<QLabel>(frm.get(), "ledRefresh")->pixmap().toImage() != idle);     // busy until the timer runs out
@@ -802,7 +802,7 @@ void TestMainWindow::indicators()
                                                   {QLocale::c(), "16:07:08"}};
     for (const auto &[locale, time] : cases) {
         QLocale::setDefault(locale);
-        frm->ShowVehicleRefreshTime(end, 1.23456);
+        frm->showVehicleRefreshTime(end, 1.23456);
         const QString text = child<QLabel>(frm.get(), "sbRefreshTime")->text();
         QCOMPARE(text, locale.toString(end.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time);
         QCOMPARE(child<QLabel>(frm.get(), "sbRefreshDuration")->text(), QStringLiteral("DB 1.235 sec"));
@@ -871,10 +871,10 @@ void TestMainWindow::lostConnection()
     // Closing removes the channel row and writes the log-out.
     M4TestDB::exec(QStringLiteral("KILL %1").arg(after));
     if (terminate)
-        frm->RequestTermination();
+        frm->requestTermination();
     else
         act(frm.get(), "dxBarButton11")->trigger();
-    QVERIFY(!frm->IsRunning());
+    QVERIFY(!frm->isRunning());
     QVERIFY(m_prompt.shown.isEmpty());
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM systemcall")), QStringLiteral("0"));
     QVERIFY(!M4TestDB::value(QStringLiteral("SELECT UserLogout FROM userevents WHERE UserLogin=\"%1\"")

@@ -133,7 +133,7 @@ void TestVersion::splashWindow()
 {
     TfrmStart splash;
     QCOMPARE(splash.size(), QSize(347, 208));
-    QCOMPARE(splash.mask(), PictureOutline(splash.Picture()));
+    QCOMPARE(splash.mask(), PictureOutline(splash.picture()));
     QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     auto *tmClose = splash.findChild<QTimer *>(QStringLiteral("tmClose"));
