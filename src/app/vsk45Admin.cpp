@@ -1,6 +1,7 @@
 #include "app/vsk45Admin.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
+#include "db/omxcGuards.h"
 #include "app/vsk45About.h"
 #include "app/vsk45AdminSetup.h"
 #include "base/vsk45Images.h"
@@ -77,7 +78,10 @@ TfrmAdmin::TfrmAdmin(TConsoleContext &context, QWidget *parent) : QMainWindow(pa
     FormCreate();
 }
 
-TfrmAdmin::~TfrmAdmin() = default;
+TfrmAdmin::~TfrmAdmin()
+{
+    m_context.connection()->OnReconnected = nullptr;
+}
 
 void TfrmAdmin::FormCreate()
 {
@@ -431,6 +435,11 @@ void TfrmAdmin::reportStartupError(const QString &text)
 
 bool TfrmAdmin::Connect()
 {
+    // After the server went away the query layer connects again; the channel row and
+    // the own-row highlight follow the new connection number once the statement is done.
+    m_context.connection()->OnReconnected = [this] {
+        QMetaObject::invokeMethod(this, &TfrmAdmin::connectionRenewed, Qt::QueuedConnection);
+    };
     try {
         m_context.connection()->Connect();
     } catch (const EDatabaseError &e) {
@@ -572,8 +581,10 @@ void TfrmAdmin::connectionRenewed()
     if (current <= 0 || current == previous)
         return;
     try {
+        TTransaction transaction(m_context.connection());
         UnregisterCallChannel(previous, m_context.connection());
         RegisterCallChannel(current, m_context.connection());
+        transaction.commit();
     } catch (const EDatabaseError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
     }

@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 #include <errmsg.h>
+#include <mysqld_error.h>
 
 #include <QLocale>
 #include <cmath>
@@ -65,7 +66,110 @@ void appendEscaped(QString &out, ushort c)
 
 QByteArray sqlBytes(const QString &sql) { return sqlBytesImpl(sql); }
 
+const char *kTransactionLost = "The connection to the database was lost; the open transaction was rolled back "
+                               "and nothing of it is stored";
+const char *kNotConnected = "Not connected to the database";
+
+// Errors after which the link is gone: the server closed it or cannot be reached.
+bool isLinkLost(unsigned int code)
+{
+    switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+    case 4031:                  // a MySQL 8 server dropped the idle client
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The values of the quoted literals of a statement, unescaped as the server reads them.
+QStringList quotedValues(const QString &sql)
+{
+    QStringList values;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar q = sql.at(i);
+        if (q == QLatin1Char('`')) {
+            const qsizetype end = sql.indexOf(q, i + 1);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (q != QLatin1Char('"') && q != QLatin1Char('\''))
+            continue;
+        QString v;
+        for (++i; i < n; ++i) {
+            const QChar c = sql.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < n) {
+                const QChar e = sql.at(++i);
+                switch (e.unicode()) {
+                case '0': v += QChar(0); break;
+                case 'n': v += QLatin1Char('\n'); break;
+                case 'r': v += QLatin1Char('\r'); break;
+                case 't': v += QLatin1Char('\t'); break;
+                case 'Z': v += QChar(0x1A); break;
+                default: v += e; break;
+                }
+            } else if (c == q) {
+                if (i + 1 < n && sql.at(i + 1) == q) {
+                    v += q;
+                    ++i;
+                } else {
+                    break;
+                }
+            } else {
+                v += c;
+            }
+        }
+        values << v;
+    }
+    return values;
+}
+
+// The server's error text without the pieces of the statement it quotes: the text
+// after "near" of a syntax error, and any of the statement's values (a typed
+// password, a name) that the message repeats, also when cut short.
+QString redactedError(unsigned int code, QString text, const QString &sql)
+{
+    const QLatin1String cut("...");
+    if (code == ER_PARSE_ERROR || code == ER_SYNTAX_ERROR) {
+        const QLatin1String near("near '");
+        qsizetype from = text.indexOf(near);
+        if (from >= 0) {
+            from += near.size();
+            qsizetype to = text.lastIndexOf(QLatin1String("' at line"));
+            if (to < from)
+                to = text.size();
+            text.replace(from, to - from, cut);
+        }
+    }
+    for (const QString &v : quotedValues(sql)) {
+        if (v.isEmpty())
+            continue;
+        if (v.size() < 4) {
+            text.replace(QLatin1Char('\'') + v + QLatin1Char('\''), QLatin1Char('\'') + cut + QLatin1Char('\''));
+            continue;
+        }
+        const QString head = v.left(16);
+        for (qsizetype at = text.indexOf(head); at >= 0; at = text.indexOf(head, at + cut.size())) {
+            qsizetype end = at + v.size();
+            if (QStringView(text).mid(at, v.size()) != v) {
+                end = text.indexOf(QLatin1Char('\''), at + head.size());
+                if (end < 0)
+                    end = text.size();
+            }
+            text.replace(at, end - at, cut);
+        }
+    }
+    return text;
+}
+
 } // namespace
+
+Q_LOGGING_CATEGORY(lcDb, "m4.db")
 
 QByteArray SQLTextBytes(const QString &sql) { return sqlBytesImpl(sql); }
 
@@ -77,18 +181,23 @@ TZConnection::~TZConnection() { Disconnect(); }
 
 void TZConnection::noteError()
 {
-    if (m_mysql) {
-        m_lastError = QString::fromUtf8(mysql_error(m_mysql));
-        m_lastCode = mysql_errno(m_mysql);
-    }
+    if (m_mysql)
+        setError(QString::fromUtf8(mysql_error(m_mysql)), mysql_errno(m_mysql));
 }
 
-void TZConnection::Connect()
+void TZConnection::setError(const QString &text, unsigned int code)
 {
-    Disconnect();
+    m_lastError = text;
+    m_lastCode = code;
+}
+
+void TZConnection::openHandle()
+{
     m_mysql = mysql_init(nullptr);
-    if (!m_mysql)
-        throw EDatabaseError(QStringLiteral("Out of memory"));
+    if (!m_mysql) {
+        setError(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY);
+        throw EDatabaseError(m_lastError, m_lastCode);
+    }
     mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(m_mysql, MYSQL_INIT_COMMAND, kSessionInit);
     unsigned int timeout = 10;
@@ -110,36 +219,236 @@ void TZConnection::Connect()
                             pass.constData(), db.isEmpty() ? nullptr : db.constData(),
                             unsigned(Port), sock.isEmpty() ? nullptr : sock.constData(), 0)) {
         noteError();
-        const QString text = m_lastError;
-        const unsigned int code = m_lastCode;
-        mysql_close(m_mysql);
-        m_mysql = nullptr;
-        throw EDatabaseError(text, code);
+        closeHandle();
+        throw EDatabaseError(m_lastError, m_lastCode);
     }
+    m_lastUse.start();
 }
 
-void TZConnection::Disconnect()
+void TZConnection::closeHandle()
 {
+    // Stored results do not refer to the handle, so open queries keep their rows.
     if (m_mysql) {
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
 }
 
-bool TZConnection::Connected() const { return m_mysql != nullptr; }
+void TZConnection::Connect()
+{
+    Disconnect();
+    try {
+        openHandle();
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcDb, "connect failed: error %u: %s", e.code(), qUtf8Printable(e.message()));
+        throw;
+    }
+    m_open = true;
+}
+
+void TZConnection::Disconnect()
+{
+    closeHandle();
+    m_open = false;
+    m_lost = false;
+    m_reconnects = 0;
+    m_txDepth = 0;
+    m_txLost = false;
+    m_txRollbackOnly = false;
+    m_idLocks.clear();
+    m_idLocksLost = false;
+}
+
+bool TZConnection::Connected() const { return m_open; }
 
 bool TZConnection::Ping()
 {
-    if (!m_mysql)
+    if (!m_mysql || m_lost)
         return false;
-    if (mysql_ping(m_mysql) == 0)
+    if (mysql_ping(m_mysql) == 0) {
+        noteAnswered();
         return true;
+    }
     noteError();
+    if (isLinkLost(m_lastCode))
+        markLost();
     return false;
+}
+
+qulonglong TZConnection::ConnectionNumber() const
+{
+    return m_mysql && !m_lost ? qulonglong(mysql_thread_id(m_mysql)) : 0;
 }
 
 QString TZConnection::LastErrorText() const { return m_lastError; }
 unsigned int TZConnection::LastErrorCode() const { return m_lastCode; }
+
+void TZConnection::markLost()
+{
+    if (m_lost)
+        return;
+    qCWarning(lcDb, "connection lost: error %u: %s", m_lastCode, qUtf8Printable(m_lastError));
+    m_lost = true;
+    closeHandle();
+    if (m_txDepth > 0)
+        m_txLost = true;
+    if (!m_idLocks.isEmpty()) {
+        m_idLocks.clear();
+        m_idLocksLost = true;
+    }
+}
+
+bool TZConnection::reconnect()
+{
+    closeHandle();
+    try {
+        openHandle();
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcDb, "reconnect failed: error %u: %s", e.code(), qUtf8Printable(e.message()));
+        return false;
+    }
+    m_lost = false;
+    ++m_reconnects;
+    qCInfo(lcDb, "reconnected as connection %llu", ConnectionNumber());
+    notifyReconnected();
+    return true;
+}
+
+void TZConnection::notifyReconnected()
+{
+    if (!OnReconnected)
+        return;
+    // A reconnect inside the callback runs it again afterwards, not nested.
+    if (m_notifying) {
+        m_notifyAgain = true;
+        return;
+    }
+    m_notifying = true;
+    for (int round = 0; round < 3; ++round) {
+        m_notifyAgain = false;
+        try {
+            OnReconnected();
+        } catch (const std::exception &e) {
+            qCWarning(lcDb, "after reconnect: %s", e.what());
+        } catch (...) {
+            qCWarning(lcDb, "after reconnect: unknown error");
+        }
+        if (!m_notifyAgain)
+            break;
+    }
+    m_notifying = false;
+}
+
+bool TZConnection::prepareRead()
+{
+    if (!m_open) {
+        setError(QString::fromLatin1(kNotConnected), CR_SERVER_GONE_ERROR);
+        return false;
+    }
+    if (!m_lost)
+        return true;
+    if (m_txDepth > 0) {
+        setError(QString::fromLatin1(kTransactionLost), CR_SERVER_GONE_ERROR);
+        return false;
+    }
+    return reconnect();
+}
+
+void TZConnection::prepareWrite()
+{
+    if (!m_open)
+        throw EDatabaseError(QString::fromLatin1(kNotConnected), CR_SERVER_GONE_ERROR);
+    if (!m_lost && PingAfterIdleMs >= 0 && m_lastUse.elapsed() >= PingAfterIdleMs)
+        Ping();
+    if (m_lost) {
+        if (m_txDepth > 0) {
+            setError(QString::fromLatin1(kTransactionLost), CR_SERVER_GONE_ERROR);
+            throw EDatabaseError(m_lastError, m_lastCode);
+        }
+        if (!reconnect())
+            throw EDatabaseError(m_lastError, m_lastCode);
+    }
+    if (m_idLocksLost) {
+        m_idLocksLost = false;
+        setError(QStringLiteral("The connection to the database was lost and with it the lock of a new ID; "
+                                "take a new ID"),
+                 CR_SERVER_GONE_ERROR);
+        throw EDatabaseError(m_lastError, m_lastCode);
+    }
+}
+
+void TZConnection::beginTransaction()
+{
+    if (m_txDepth > 0) {
+        ++m_txDepth;
+        return;
+    }
+    TOMXDirQuery q(this);
+    q.SQL = QStringLiteral("START TRANSACTION");
+    q.ExecSQL();
+    m_txDepth = 1;
+    m_txLost = false;
+    m_txRollbackOnly = false;
+}
+
+void TZConnection::commitTransaction()
+{
+    if (m_txDepth == 0)
+        throw EDatabaseError(QStringLiteral("No transaction is open"));
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        return;
+    }
+    if (m_txLost) {
+        endTransaction();
+        throw EDatabaseError(QString::fromLatin1(kTransactionLost), CR_SERVER_GONE_ERROR);
+    }
+    if (m_txRollbackOnly) {
+        rollbackTransaction();
+        throw EDatabaseError(QStringLiteral("The transaction was rolled back because a part of it failed"));
+    }
+    TOMXDirQuery q(this);
+    q.SQL = QStringLiteral("COMMIT");
+    try {
+        q.ExecSQL();
+    } catch (const EDatabaseError &) {
+        rollbackTransaction();
+        throw;
+    }
+    endTransaction();
+}
+
+void TZConnection::rollbackTransaction() noexcept
+{
+    if (m_txDepth == 0)
+        return;
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        m_txRollbackOnly = true;
+        return;
+    }
+    // A lost link took the transaction with it; there is nothing left to roll back.
+    if (!m_txLost && !m_lost) {
+        try {
+            TOMXDirQuery q(this);
+            q.SQL = QStringLiteral("ROLLBACK");
+            q.ExecSQL();
+        } catch (...) {
+            // Whatever is left open on the server must not reach later statements:
+            // drop the link, which ends the transaction there.
+            if (!m_lost)
+                markLost();
+        }
+    }
+    endTransaction();
+}
+
+void TZConnection::endTransaction()
+{
+    m_txDepth = 0;
+    m_txLost = false;
+    m_txRollbackOnly = false;
+}
 
 // ---------------------------------------------------------------- TOMXDirQuery
 
@@ -162,24 +471,61 @@ void TOMXDirQuery::Close()
     m_names.clear();
 }
 
+void TOMXDirQuery::fail(const char *what)
+{
+    if (Connection)
+        fail(what, Connection->LastErrorCode(), Connection->LastErrorText());
+    else
+        fail(what, CR_SERVER_GONE_ERROR, QString::fromLatin1(kNotConnected));
+}
+
+void TOMXDirQuery::fail(const char *what, unsigned int code, const QString &text)
+{
+    m_failed = true;
+    m_errorCode = code;
+    m_errorText = text;
+    qCWarning(lcDb, "%s failed: error %u: %s", what, m_errorCode,
+              qUtf8Printable(redactedError(m_errorCode, m_errorText, SQL)));
+}
+
 void TOMXDirQuery::Open()
 {
-    if (!Connection || !Connection->Connected())
+    if (!Connection || !Connection->Connected()) {
+        fail("read", CR_SERVER_GONE_ERROR, QString::fromLatin1(kNotConnected));
         return;
+    }
     Close();
-    MYSQL *my = Connection->handle();
+    m_failed = false;
     const QByteArray sql = sqlBytes(SQL);
-    if (mysql_real_query(my, sql.constData(), sql.size()) != 0) {
+    MYSQL_RES *res = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        if (!Connection->prepareRead()) {
+            fail("read");
+            return;
+        }
+        MYSQL *my = Connection->handle();
+        if (mysql_real_query(my, sql.constData(), sql.size()) == 0) {
+            res = mysql_store_result(my);
+            // No result set: a statement without one, or an error while reading it.
+            if (res || mysql_field_count(my) == 0)
+                break;
+        }
         Connection->noteError();
-        return;
+        if (!isLinkLost(Connection->LastErrorCode())) {
+            Connection->noteAnswered();
+            fail("read");
+            return;
+        }
+        Connection->markLost();
+        if (attempt > 0 || !Connection->mayReconnect()) {
+            fail("read");
+            return;
+        }
     }
-    MYSQL_RES *res = mysql_store_result(my);
-    if (!res) {
-        // A statement without a result set, or an error while reading it.
-        if (mysql_field_count(my) != 0)
-            Connection->noteError();
+    MYSQL *my = Connection->handle();
+    Connection->noteAnswered();
+    if (!res)
         return;
-    }
     // Drain further results of a multi-statement so the connection stays usable.
     while (mysql_more_results(my) && mysql_next_result(my) == 0) {
         if (MYSQL_RES *extra = mysql_store_result(my))
@@ -200,15 +546,31 @@ void TOMXDirQuery::ExecSQL()
 {
     RecordCount = 0;
     m_loadedRow = -1;
-    if (!Connection || !Connection->Connected())
-        throw EDatabaseError(QStringLiteral("Not connected to the database"), CR_SERVER_GONE_ERROR);
+    m_affected = 0;
+    if (!Connection || !Connection->Connected()) {
+        fail("write", CR_SERVER_GONE_ERROR, QString::fromLatin1(kNotConnected));
+        throw EDatabaseError(m_errorText, m_errorCode);
+    }
+    try {
+        Connection->prepareWrite();
+    } catch (const EDatabaseError &) {
+        fail("write");
+        throw;
+    }
     MYSQL *my = Connection->handle();
     const QByteArray sql = sqlBytes(SQL);
     if (mysql_real_query(my, sql.constData(), sql.size()) != 0) {
         Connection->noteError();
-        throw EDatabaseError(Connection->LastErrorText(), Connection->LastErrorCode());
+        fail("write");
+        // It may have run before the link broke, so it is not sent again.
+        if (isLinkLost(m_errorCode))
+            Connection->markLost();
+        else
+            Connection->noteAnswered();
+        throw EDatabaseError(m_errorText, m_errorCode);
     }
-    m_affected = 0;
+    Connection->noteAnswered();
+    m_failed = false;
     // A SELECT run through ExecSQL (RELEASE_LOCK) leaves a result that must be read.
     do {
         if (MYSQL_RES *res = mysql_store_result(my))
@@ -454,6 +816,13 @@ qint64 StrToInt64Def(const QString &text, qint64 def)
     return ok ? v : def;
 }
 
+namespace {
+QString idLockName(const TZConnection *connection, const QString &table, qint64 id)
+{
+    return QStringLiteral("%1.%2.%3").arg(EscapeSQL(connection->Database), table).arg(id);
+}
+}
+
 int NewID(TZConnection *connection, const QString &table, const QString &column, int base)
 {
     const qint64 end = qint64(base) + 1000000;
@@ -462,36 +831,39 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
                 .arg(column, table).arg(base).arg(end);
     q.Open();
     if (!q.Active)
-        throw EDatabaseError(QStringLiteral("Novi ID za %1 nije dohvaćen: %2")
-                                 .arg(table, connection ? connection->LastErrorText() : QString()));
+        throw EDatabaseError(QStringLiteral("Novi ID za %1 nije dohvaćen: %2").arg(table, q.LastErrorText()),
+                             q.LastErrorCode());
     const qint64 m = StrToInt64Def(q.FieldByName(QStringLiteral("Res")), 0);
     q.Close();
     qint64 candidate = m != 0 ? m + 1 : qint64(base) + 1;
     // Bounded: a few hundred IDs held by other clients at once is already extreme.
     constexpr int kMaxAttempts = 1000;
     for (int attempt = 0; attempt < kMaxAttempts && candidate < end; ++attempt, ++candidate) {
-        q.SQL = QStringLiteral("SELECT GET_LOCK(\"%1.%2.%3\",0)")
-                    .arg(EscapeSQL(connection->Database), table).arg(candidate);
+        const QString lock = idLockName(connection, table, candidate);
+        q.SQL = QStringLiteral("SELECT GET_LOCK(\"%1\",0)").arg(lock);
         q.Open();
         if (!q.Active)
-            throw EDatabaseError(QStringLiteral("Zaključavanje novog ID-a nije uspjelo: %1")
-                                     .arg(connection->LastErrorText()));
+            throw EDatabaseError(QStringLiteral("Zaključavanje novog ID-a nije uspjelo: %1").arg(q.LastErrorText()),
+                                 q.LastErrorCode());
         const int got = StrToIntDef(q.FieldByIndex(0), 0);
         q.Close();
         if (got != 1)
             continue;
+        connection->m_idLocks.insert(lock);
         // The maximum read above may be stale: another client can have inserted this
         // ID and released its lock meanwhile.
         q.SQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2=\"%3\" LIMIT 1").arg(table, column).arg(candidate);
         q.Open();
         const bool opened = q.Active;
         const bool taken = q.RecordCount > 0;
+        const QString checkError = q.LastErrorText();
+        const unsigned int checkCode = q.LastErrorCode();
         q.Close();
         if (opened && !taken)
             return int(candidate);
         ReleaseID(connection, table, int(candidate));
         if (!opened)
-            throw EDatabaseError(QStringLiteral("Provjera novog ID-a nije uspjela: %1").arg(connection->LastErrorText()));
+            throw EDatabaseError(QStringLiteral("Provjera novog ID-a nije uspjela: %1").arg(checkError), checkCode);
     }
     throw EDatabaseError(QStringLiteral("Nema slobodnog ID-a u rasponu %1 - %2 tablice %3")
                              .arg(base).arg(end - 1).arg(table));
@@ -499,7 +871,12 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
 
 void ReleaseID(TZConnection *connection, const QString &table, int id)
 {
+    const QString lock = idLockName(connection, table, id);
+    // A lock lost with the link is the caller's no longer; it is done with it now.
+    connection->m_idLocks.remove(lock);
+    if (connection->m_idLocks.isEmpty())
+        connection->m_idLocksLost = false;
     TOMXDirQuery q(connection);
-    q.SQL = QStringLiteral("SELECT RELEASE_LOCK(\"%1.%2.%3\")").arg(EscapeSQL(connection->Database), table).arg(id);
+    q.SQL = QStringLiteral("SELECT RELEASE_LOCK(\"%1\")").arg(lock);
     q.ExecSQL();
 }

@@ -3,12 +3,15 @@
 // and the SQL text helpers every window uses.
 #include "base/omxcDatabaseError.h"
 #include "base/omxcDateTime.h"
+#include "db/omxcDbLog.h"
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 
 struct st_mysql;
@@ -16,6 +19,13 @@ struct st_mysql_res;
 
 // One MariaDB Connector/C connection, utf8mb4, with a session sql_mode that keeps
 // double-quoted literals and backslash escapes.
+//
+// When the server goes away (idle timeout, restart, KILL) the connection is marked lost
+// and the next statement connects again with the same settings and session set-up. A
+// read is re-run once after such a reconnect; a write never is (it may have run): it
+// raises, and the next statement reconnects. While a transaction is open nothing
+// reconnects: the transaction is gone with the connection, so every statement raises
+// until its guard ends (see omxcGuards.h).
 class TZConnection {
 public:
     TZConnection();
@@ -31,12 +41,28 @@ public:
     QString Socket;            // unix socket; used instead of host/port when set
     QStringList Properties;    // "compress=1" asks for the compressed protocol
     QString Protocol = QStringLiteral("mysql-4.1");
+    // A write first pings a connection that has been idle longer than this (ms);
+    // 0 pings before every write, a negative value never.
+    int PingAfterIdleMs = 10000;
+    // Runs after every automatic reconnect (e.g. to register the new ConnectionNumber).
+    // It may run statements; what it throws is logged and dropped.
+    std::function<void()> OnReconnected;
 
     void Connect();            // throws EDatabaseError
     void Disconnect();
+    // True from Connect to Disconnect, also while the link is lost and waits for the
+    // next statement to reconnect.
     bool Connected() const;
     // False when the server went away (the error text is kept); cheap when it is fine.
+    // Never reconnects.
     bool Ping();
+    // The link is known to be gone and has not been re-established yet.
+    bool Lost() const { return m_lost; }
+    // The server's thread id of the current link (CONNECTION_ID()); 0 without one.
+    qulonglong ConnectionNumber() const;
+    // Automatic reconnects since Connect.
+    int ReconnectCount() const { return m_reconnects; }
+    bool InTransaction() const { return m_txDepth > 0; }
 
     QString LastErrorText() const;
     unsigned int LastErrorCode() const;
@@ -46,8 +72,37 @@ private:
     st_mysql *m_mysql = nullptr;
     QString m_lastError;
     unsigned int m_lastCode = 0;
+    bool m_open = false;
+    bool m_lost = false;
+    bool m_notifying = false;
+    bool m_notifyAgain = false;
+    int m_reconnects = 0;
+    QElapsedTimer m_lastUse;
+    int m_txDepth = 0;
+    bool m_txLost = false;
+    bool m_txRollbackOnly = false;
+    QSet<QString> m_idLocks;   // NewID lock names held by this session
+    bool m_idLocksLost = false;
+
     friend class TOMXDirQuery;
+    friend class TTransaction;
+    friend int NewID(TZConnection *, const QString &, const QString &, int);
+    friend void ReleaseID(TZConnection *, const QString &, int);
     void noteError();
+    void setError(const QString &text, unsigned int code);
+    void openHandle();
+    void closeHandle();
+    bool reconnect();
+    void notifyReconnected();
+    void markLost();
+    void noteAnswered() { m_lastUse.restart(); }
+    bool mayReconnect() const { return m_open && m_txDepth == 0; }
+    bool prepareRead();
+    void prepareWrite();
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+    void endTransaction();
 };
 
 class TOMXDirQuery {
@@ -62,9 +117,16 @@ public:
     QString SQL;
     bool Active = false;
 
-    void Open();               // errors swallowed: a failed query is an empty result
+    // Errors swallowed: a failed query is an empty result (Failed() tells). After a
+    // lost connection the statement is run once more on a new one, so run writes
+    // through ExecSQL, never Open.
+    void Open();
     void Close();
     void ExecSQL();            // throws EDatabaseError with the server's message
+    // The last Open or ExecSQL failed; its error stays readable until the next one.
+    bool Failed() const { return m_failed; }
+    unsigned int LastErrorCode() const { return m_errorCode; }
+    QString LastErrorText() const { return m_errorText; }
     QString FieldByName(const QString &name) const;
     QString FieldByIndex(int index) const;
     QByteArray FieldBytesByName(const QString &name) const;   // byte-exact binary value
@@ -86,6 +148,8 @@ public:
     bool FieldAsFlag(const QString &name) const { return FieldByName(name) == QLatin1String("Y"); }
 
 private:
+    void fail(const char *what);
+    void fail(const char *what, unsigned int code, const QString &text);
     int columnIndex(const QString &name) const;
     void loadRow() const;
     st_mysql_res *m_res = nullptr;
@@ -95,6 +159,9 @@ private:
     mutable unsigned long *m_lengths = nullptr;
     mutable int m_loadedRow = -1;
     QVector<QString> m_names;
+    bool m_failed = false;
+    unsigned int m_errorCode = 0;
+    QString m_errorText;
 };
 
 // Runs a statement and ignores every error.

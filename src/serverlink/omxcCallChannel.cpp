@@ -1,5 +1,6 @@
 #include "serverlink/omxcCallChannel.h"
 #include "db/omxcDirQuery.h"
+#include "db/omxcGuards.h"
 
 namespace {
 
@@ -19,9 +20,12 @@ QString lineText(int line, const char *state)
 
 void RegisterCallChannel(int connectionID, TZConnection *connection)
 {
+    // The server reads the table at any moment: it never sees the row half-replaced.
+    TTransaction transaction(connection);
     exec(connection, QStringLiteral("DELETE FROM systemcall WHERE ConnectionID=\"%1\"").arg(connectionID));
     exec(connection, QStringLiteral("INSERT INTO systemcall SET ConnectionID=\"%1\", ConnectionStart=now()")
                          .arg(connectionID));
+    transaction.commit();
 }
 
 void UnregisterCallChannel(int connectionID, TZConnection *connection)

@@ -1,9 +1,13 @@
 // The query object, escaping against the client library, binary round trips, NewID,
-// the session's sql_mode and a lost connection, on the private test server.
+// the session's sql_mode, failed statements in the log and an unreachable server, on
+// the private test server.
 #include "db/omxcDirQuery.h"
+#include "db/omxcGuards.h"
 #include "m4testdb.h"
+#include "m4testlog.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTest>
 #include <QThread>
 #include <mysql.h>
@@ -17,6 +21,8 @@ private slots:
     void readsWalkEveryRowOnce();
     void valuesOutsideAResultAreEmpty();
     void openSwallowsErrorsExecRaises();
+    void failuresAreLoggedWithoutStatementText_data();
+    void failuresAreLoggedWithoutStatementText();
     void execOnUnconnectedRaises();
     void escapeAgreesWithClientLibrary();
     void everyByteRoundTripsThroughBlob();
@@ -27,6 +33,7 @@ private slots:
     void newIdSkipsLockedCandidate();
     void newIdFullRangeRaises();
     void newIdParallelClients();
+    void lostConnectionNeverCrashes_data();
     void lostConnectionNeverCrashes();
 };
 
@@ -95,6 +102,69 @@ void TestDirQuery::openSwallowsErrorsExecRaises()
     q.SQL = "SELECT 1";
     q.Open();
     QCOMPARE(q.FieldByIndex(0), QStringLiteral("1"));
+}
+
+void TestDirQuery::failuresAreLoggedWithoutStatementText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("kept");   // part of the server's text that stays
+    const QString secret = QStringLiteral("s3cr3t-Pa55word");
+    QTest::newRow("syntax error quoting the statement")
+        << "open" << "SELECT * FROM users WHERE WHERE UserPassword=PASSWORD(\"" + secret + "\")" << 1064u << "SQL syntax";
+    QTest::newRow("missing table")
+        << "open" << "SELECT * FROM no_such_table WHERE UserPassword=\"" + secret + "\"" << 1146u << "no_such_table";
+    QTest::newRow("value repeated in the error")
+        << "exec" << "INSERT INTO users (UserID, UserName) VALUES (\"" + secret + "\", \"x\")" << 1366u << "UserID";
+    QTest::newRow("long value cut short in the error")
+        << "exec" << "INSERT INTO users (UserID) VALUES (\"" + secret + QString(300, 'q') + "\")" << 1366u << "UserID";
+    QTest::newRow("escaped quotes in the value")
+        << "execute" << "UPDATE users SET UserID=\"" + secret + "\\\"x\\\\\" WHERE UserID=\"1\"" << 1366u << "UserID";
+    QTest::newRow("ExecuteSQL") << "execute" << "DELETE FROM users WHERE WHERE \"" + secret + "\"" << 1064u << "SQL syntax";
+}
+
+void TestDirQuery::failuresAreLoggedWithoutStatementText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, sql);
+    QFETCH(uint, code);
+    QFETCH(QString, kept);
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (1, \"a\")");
+    M4LogCapture log;
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = sql;
+    if (how == "open") {
+        q.Open();
+        QVERIFY(!q.Active);
+        QCOMPARE(q.RecordCount, 0);
+    } else if (how == "exec") {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+    } else {
+        ExecuteSQL(M4TestDB::conn(), sql);
+    }
+    if (how != "execute") {
+        QVERIFY(q.Failed());
+        QCOMPARE(q.LastErrorCode(), code);
+    }
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), 1);
+    const QString &w = warnings.first();
+    QVERIFY2(w.contains(QStringLiteral("error %1: ").arg(code)), qPrintable(w));
+    QVERIFY2(w.contains(kept), qPrintable(w));
+    QVERIFY2(!w.contains("s3cr3t") && !w.contains("qqqq") && !w.contains("Pa55"), qPrintable(w));
+
+    // A result, also an empty one, is no failure, and leaves nothing in the log.
+    log.clear();
+    q.SQL = "SELECT UserID FROM users WHERE UserID=\"2\"";
+    q.Open();
+    QVERIFY(q.Active);
+    QVERIFY(!q.Failed());
+    QCOMPARE(q.RecordCount, 0);
+    q.SQL = "DELETE FROM users WHERE UserID=\"1\"";
+    q.ExecSQL();
+    QVERIFY(!q.Failed());
+    QVERIFY(log.warnings().isEmpty());
 }
 
 void TestDirQuery::execOnUnconnectedRaises()
@@ -276,25 +346,68 @@ void TestDirQuery::newIdParallelClients()
     QCOMPARE(M4TestDB::value("SELECT COUNT(DISTINCT UserID) FROM users"), QStringLiteral("160"));
 }
 
+void TestDirQuery::lostConnectionNeverCrashes_data()
+{
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<int>("port");
+    QTest::newRow("socket gone") << QDir::tempPath() + "/m4-no-such-server.sock" << 0;
+    QTest::newRow("port refused") << QString() << 1;
+}
+
+// Killed, and the server is not there when the connection tries again: nothing crashes,
+// reads are empty and failed, writes raise, and once it is back the next statement works.
 void TestDirQuery::lostConnectionNeverCrashes()
 {
+    QFETCH(QString, socket);
+    QFETCH(int, port);
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (1, \"a\")");
     auto victim = M4TestDB::newConnection();
-    TOMXDirQuery who(victim.get());
-    who.SQL = "SELECT CONNECTION_ID()";
-    who.Open();
-    const QString id = who.FieldByIndex(0);
-    who.Close();
-    M4TestDB::exec("KILL " + id);
+    int reconnected = 0;
+    victim->OnReconnected = [&] { ++reconnected; };
+    QVERIFY(M4TestDB::killConnection(victim.get()));
+    const QString oldSocket = victim->Socket, oldHost = victim->HostName;
+    const int oldPort = victim->Port;
+    victim->Socket = socket;
+    victim->HostName = "127.0.0.1";
+    if (port)
+        victim->Port = port;
+
+    M4LogCapture log;
     TOMXDirQuery q(victim.get());
+    for (int round = 0; round < 2; ++round) {
+        q.SQL = "SELECT UserID FROM users";
+        q.Open();
+        QVERIFY(!q.Active);
+        QVERIFY(q.Failed());
+        QCOMPARE(q.RecordCount, 0);
+        QCOMPARE(q.FieldByName("UserID"), QString());
+        q.SQL = "DELETE FROM users";
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+        QVERIFY(q.Failed());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, NewID(victim.get(), "users", "UserID", 1000000));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TTransaction(victim.get()));
+        QVERIFY(!victim->InTransaction());
+        QVERIFY(!victim->Ping());
+        QVERIFY(victim->Lost());
+        QVERIFY(victim->Connected());
+        QCOMPARE(victim->ConnectionNumber(), 0ull);
+    }
+    QCOMPARE(victim->ReconnectCount(), 0);
+    QCOMPARE(reconnected, 0);
+    QVERIFY(!log.warnings().filter("reconnect failed").isEmpty());
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("1"));
+
+    victim->Socket = oldSocket;
+    victim->HostName = oldHost;
+    victim->Port = oldPort;
     q.SQL = "SELECT UserID FROM users";
     q.Open();
-    QVERIFY(!q.Active);
-    QCOMPARE(q.RecordCount, 0);
-    QCOMPARE(q.FieldByName("UserID"), QString());
-    q.SQL = "DELETE FROM users";
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
-    QVERIFY(!victim->Ping());
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, NewID(victim.get(), "users", "UserID", 1000000));
+    QVERIFY(!q.Failed());
+    QCOMPARE(q.FieldByName("UserID"), QStringLiteral("1"));
+    QCOMPARE(victim->ReconnectCount(), 1);
+    QCOMPARE(reconnected, 1);
+    QVERIFY(!victim->Lost());
+    QVERIFY(victim->ConnectionNumber() != 0);
 }
 
 QTEST_GUILESS_MAIN(TestDirQuery)

@@ -145,3 +145,15 @@ void M4TestDB::runScript(const QString &path)
         }
     }
 }
+
+bool M4TestDB::killConnection(TZConnection *victim)
+{
+    const QString id = QString::number(victim->ConnectionNumber());
+    if (id == QLatin1String("0"))
+        return false;
+    exec(QStringLiteral("KILL ") + id);
+    return QTest::qWaitFor([&] {
+        return value(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=") + id)
+               == QLatin1String("0");
+    }, 10000);
+}

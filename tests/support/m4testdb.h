@@ -23,4 +23,7 @@ public:
     static void configure(TZConnection &c, const QString &database);
     // Runs an SQL script file (statements separated by ';' at line ends) on conn().
     static void runScript(const QString &path);
+    // Kills victim's server connection from conn() (KILL, as an administrator or the
+    // server's idle timeout would) and waits until the server has dropped it.
+    static bool killConnection(TZConnection *victim);
 };

@@ -1,0 +1,60 @@
+#pragma once
+// Scope guards for the multi-row writes of the editors:
+//
+//     TNewID id(connection, "cars", "CarID", IDBase);   // raises when no ID can be had
+//     TTransaction transaction(connection);             // START TRANSACTION
+//     ... INSERT/UPDATE with id.value() through ExecSQL ...
+//     transaction.commit();
+//
+// Whatever leaves the scope early (an exception, a return) rolls the transaction back
+// and releases the ID's lock. Take the ID before the transaction, as above: its lock is
+// then held until the rows are committed, and NewID's reads see other clients' rows.
+#include "db/omxcDirQuery.h"
+
+// One transaction on the connection. Begins in the constructor and commits in commit();
+// a guard destroyed before commit() rolls back (errors of that rollback are logged,
+// never thrown). Begin and commit failures raise EDatabaseError with the server's text.
+//
+// Nesting: a guard made while another one is open on the same connection joins the
+// outer transaction. Its commit() does nothing; when it ends without commit() the whole
+// transaction is doomed: the outer commit() rolls back and raises.
+//
+// When the connection is lost while the transaction is open, the server has rolled it
+// back. Nothing reconnects until the guard ends: every statement raises, commit()
+// raises, and the statement after the guard runs on a new connection.
+class TTransaction {
+public:
+    explicit TTransaction(TZConnection *connection);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+
+    void commit();
+    // Joined an outer transaction.
+    bool nested() const { return m_nested; }
+
+private:
+    TZConnection *m_connection;
+    bool m_nested = false;
+    bool m_done = false;
+};
+
+// A new ID from NewID with its named server lock, released (ReleaseID) when the guard
+// ends or by release(). The destructor logs a failed release; release() raises it.
+class TNewID {
+public:
+    TNewID(TZConnection *connection, const QString &table, const QString &column, int base);
+    ~TNewID();
+    TNewID(const TNewID &) = delete;
+    TNewID &operator=(const TNewID &) = delete;
+
+    int value() const { return m_id; }
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    TZConnection *m_connection;
+    QString m_table;
+    int m_id = 0;
+    bool m_held = false;
+};
