@@ -556,6 +556,9 @@ void TfrmAdmin::closeEvent(QCloseEvent *event)
 
 bool TfrmAdmin::unregister(QString *error)
 {
+    // A link the server dropped while the console was idle is found here, so the
+    // removal runs on a new one.
+    m_context.connection()->Ping();
     try {
         UnregisterCallChannel(m_context.connectionID(), m_context.connection());
     } catch (const EDatabaseError &e) {
