@@ -1,9 +1,16 @@
 #include "app/omxcAdminSettings.h"
 #include "settings/IniFile.h"
 
+#include <algorithm>
+
 namespace {
 const QString kAdmin = QStringLiteral("Admin");
 const QString kPosition = QStringLiteral("Position");
+
+int readInterval(const TIniFile &ini, const QString &key, int def)
+{
+    return std::clamp(ini.ReadInteger(kAdmin, key, def), kMinRefreshInterval, kMaxRefreshInterval);
+}
 } // namespace
 
 TAdminSettings::TAdminSettings() : AdminEmail(DefaultAdminEmail()) {}
@@ -22,9 +29,9 @@ TAdminSettings LoadAdminSettings(const QString &path)
 {
     const TIniFile ini(path);
     TAdminSettings s;
-    s.RefreshInterval = ini.ReadInteger(kAdmin, QStringLiteral("RefreshInterval"), s.RefreshInterval);
-    s.RefreshCallInterval = ini.ReadInteger(kAdmin, QStringLiteral("RefreshCallInterval"), s.RefreshCallInterval);
-    s.RefreshUserInterval = ini.ReadInteger(kAdmin, QStringLiteral("RefreshUserInterval"), s.RefreshUserInterval);
+    s.RefreshInterval = readInterval(ini, QStringLiteral("RefreshInterval"), s.RefreshInterval);
+    s.RefreshCallInterval = readInterval(ini, QStringLiteral("RefreshCallInterval"), s.RefreshCallInterval);
+    s.RefreshUserInterval = readInterval(ini, QStringLiteral("RefreshUserInterval"), s.RefreshUserInterval);
     s.Refresh = ini.ReadBool(kAdmin, QStringLiteral("Refresh"), s.Refresh);
     s.AdminEmail = ini.ReadString(kAdmin, QStringLiteral("AdminEmail"), s.AdminEmail);
     s.VehicleQueueRefresh = ini.ReadBool(kAdmin, QStringLiteral("VehicleQueueRefresh"), s.VehicleQueueRefresh);

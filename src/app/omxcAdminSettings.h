@@ -4,6 +4,10 @@
 #include <QSize>
 #include <QString>
 
+// The refresh intervals the Settings dialog offers (1 to 1000 seconds), in ms.
+inline constexpr int kMinRefreshInterval = 1000;
+inline constexpr int kMaxRefreshInterval = 1000 * 1000;
+
 struct TAdminSettings {
     int RefreshInterval = 5000;        // ms, vehicle list
     int RefreshCallInterval = 2000;    // ms, connection status
@@ -24,7 +28,8 @@ struct TAdminSettings {
 QString DefaultAdminEmail();
 QString AdminSettingsPath(const QString &dataDir);
 
-// Missing keys, or a missing file, give the defaults.
+// Missing keys, or a missing file, give the defaults; the refresh intervals are held
+// to kMinRefreshInterval..kMaxRefreshInterval.
 TAdminSettings LoadAdminSettings(const QString &path);
 // False when the file could not be written.
 bool SaveAdminSettings(const QString &path, const TAdminSettings &settings);

@@ -5,8 +5,11 @@
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
 #include "platform/application.h"
+#include "platform/prompt.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -14,15 +17,31 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     const QString title = TfrmAdmin::Title();
 
-    // One copy per desktop: a running copy is brought forward and this one ends.
-    TSingleInstance instance(title);
-    if (instance.NotifyRunning())
-        return 0;
-    instance.Listen();
-
     QApplication::setApplicationName(title);
     QApplication::setApplicationDisplayName(title);
     TTerminationWatcher termination;
+
+    // One copy per desktop: a running copy is brought forward and this one ends.
+    TSingleInstance instance(title);
+    switch (instance.Start()) {
+    case TSingleInstance::First:
+        break;
+    case TSingleInstance::Notified:
+        return 0;
+    case TSingleInstance::Unreachable: {
+        std::fprintf(stderr, "Process %lld holds %s but does not answer on %s\n", instance.lockOwner(),
+                     qPrintable(instance.lockPath()), qPrintable(instance.key()));
+        const QString text = QStringLiteral("Marivel 4 Administrator je već pokrenut, ali se ne odaziva.");
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QObject::connect(&termination, &TTerminationWatcher::terminationRequested, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        Prompt().message(nullptr, text, IPrompt::Error);
+        return 1;
+    }
+    }
 
     // What the console holds for the run; the main window and every window get it.
     TConsoleContext context;

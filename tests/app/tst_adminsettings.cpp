@@ -14,6 +14,8 @@ class TestAdminSettings : public QObject {
 private slots:
     void defaultsWithoutFile();
     void missingKeysKeepDefaults();
+    void intervalsHeldToTheDialogsRange_data();
+    void intervalsHeldToTheDialogsRange();
     void roundTrip();
     void fileLayout();
     void fitToDesktop_data();
@@ -61,6 +63,53 @@ void TestAdminSettings::missingKeysKeepDefaults()
     QCOMPARE(s.Width, 1024);
     QCOMPARE(s.Height, 600);
     QCOMPARE(s.State, 2);
+}
+
+void TestAdminSettings::intervalsHeldToTheDialogsRange_data()
+{
+    // The same text in all three keys; a null text leaves the keys out.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("intervals");     // RefreshInterval, RefreshCallInterval, RefreshUserInterval
+    QTest::newRow("missing") << QString() << QList<int>{5000, 2000, 5000};
+    QTest::newRow("empty") << QStringLiteral("") << QList<int>{5000, 2000, 5000};
+    QTest::newRow("not a number") << QStringLiteral("fast") << QList<int>{5000, 2000, 5000};
+    QTest::newRow("beyond an integer") << QStringLiteral("99999999999") << QList<int>{5000, 2000, 5000};
+    QTest::newRow("zero") << QStringLiteral("0") << QList<int>{1000, 1000, 1000};
+    QTest::newRow("negative") << QStringLiteral("-5000") << QList<int>{1000, 1000, 1000};
+    QTest::newRow("smallest integer") << QStringLiteral("-2147483648") << QList<int>{1000, 1000, 1000};
+    QTest::newRow("below a second") << QStringLiteral("999") << QList<int>{1000, 1000, 1000};
+    QTest::newRow("one second") << QStringLiteral("1000") << QList<int>{1000, 1000, 1000};
+    QTest::newRow("inside") << QStringLiteral("2500") << QList<int>{2500, 2500, 2500};
+    QTest::newRow("1000 seconds") << QStringLiteral("1000000") << QList<int>{1000000, 1000000, 1000000};
+    QTest::newRow("above the maximum") << QStringLiteral("1000001") << QList<int>{1000000, 1000000, 1000000};
+    QTest::newRow("largest integer") << QStringLiteral("2147483647") << QList<int>{1000000, 1000000, 1000000};
+}
+
+void TestAdminSettings::intervalsHeldToTheDialogsRange()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, intervals);
+    QByteArray file = "[Admin]\r\nRefresh=1\r\n";
+    if (!text.isNull()) {
+        for (const char *key : {"RefreshInterval", "RefreshCallInterval", "RefreshUserInterval"})
+            file += QByteArray(key) + '=' + text.toUtf8() + "\r\n";
+    }
+    write(file);
+    const TAdminSettings s = LoadAdminSettings(path());
+    QCOMPARE(QList<int>({s.RefreshInterval, s.RefreshCallInterval, s.RefreshUserInterval}), intervals);
+    QCOMPARE(s.Refresh, true);
+
+    // The range is the Settings dialog's: it gives back what was read, in whole seconds.
+    TfrmAdminSetup dlg;
+    dlg.LoadFrom(s);
+    for (const QSpinBox *edit : {dlg.edtRefresh, dlg.edtRefreshCall, dlg.edtRefreshUser}) {
+        QCOMPARE(edit->minimum() * 1000, kMinRefreshInterval);
+        QCOMPARE(edit->maximum() * 1000, kMaxRefreshInterval);
+    }
+    TAdminSettings out;
+    dlg.StoreTo(out);
+    QCOMPARE(QList<int>({out.RefreshInterval, out.RefreshCallInterval, out.RefreshUserInterval}),
+             QList<int>({intervals[0] / 1000 * 1000, intervals[1] / 1000 * 1000, intervals[2] / 1000 * 1000}));
 }
 
 void TestAdminSettings::roundTrip()

@@ -6,6 +6,7 @@
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,8 +28,11 @@ private slots:
     void secondStartHandsOverAndEnds();
     void secondStartTellsTheRunningCopy();
     void socketOfAKilledCopyDoesNotBlock();
+    void simultaneousStartsLeaveOneCopy();
+    void lockHolderThatDoesNotAnswerEndsTheStart();
 
 private:
+    QProcess *launch(const QStringList &args);
     QProcess *start(const QStringList &args);
     bool waitForRegistrations(int count);
     int count(const QString &table)
@@ -85,6 +89,14 @@ void TestProcess::cleanup()
 
 QProcess *TestProcess::start(const QStringList &args)
 {
+    QProcess *p = launch(args);
+    if (!p->waitForStarted(10000))
+        qWarning("%s did not start", qPrintable(m_program));
+    return p;
+}
+
+QProcess *TestProcess::launch(const QStringList &args)
+{
     auto *p = m_running.emplace_back(std::make_unique<QProcess>()).get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MARIVEL4_DATA_DIR"), m_data->path());
@@ -92,8 +104,6 @@ QProcess *TestProcess::start(const QStringList &args)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(env);
     p->start(m_program, args);
-    if (!p->waitForStarted(10000))
-        qWarning("%s did not start", qPrintable(m_program));
     return p;
 }
 
@@ -212,6 +222,8 @@ void TestProcess::socketOfAKilledCopyDoesNotBlock()
     killed->kill();
     QVERIFY(killed->waitForFinished(10000));
     QVERIFY(!QDir(m_tmp->path()).entryList(QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    QVERIFY(QFile::exists(TSingleInstance(TfrmAdmin::Title()).lockPath()));     // its lock stays behind too
 
     auto next = start({QStringLiteral("1000001")});
     QVERIFY(waitForRegistrations(2));     // the killed copy's row stays behind
@@ -219,6 +231,63 @@ void TestProcess::socketOfAKilledCopyDoesNotBlock()
     QVERIFY(next->waitForFinished(30000));
     QCOMPARE(next->exitCode(), 0);
     QCOMPARE(count(QStringLiteral("systemcall")), 1);
+}
+
+void TestProcess::simultaneousStartsLeaveOneCopy()
+{
+    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    const TSingleInstance probe(TfrmAdmin::Title());
+    for (int round = 1; round <= 8; ++round) {
+        // Both are under way before either is waited for.
+        QProcess *pair[2] = {launch({QStringLiteral("1000001")}),
+                             launch({QStringLiteral("1000004"), QStringLiteral("tajna")})};
+        for (QProcess *p : pair)
+            QVERIFY(p->waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&] {
+            return pair[0]->state() == QProcess::NotRunning || pair[1]->state() == QProcess::NotRunning;
+        }, 30000));
+        QVERIFY(waitForRegistrations(1));
+        const int ended = pair[0]->state() == QProcess::NotRunning ? 0 : 1;
+        QProcess *second = pair[ended];
+        QProcess *first = pair[1 - ended];
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second->exitCode() == 0, second->readAllStandardError().constData());
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(probe.lockOwner(), first->processId());
+        QCOMPARE(count(QStringLiteral("systemcall")), 1);
+        QCOMPARE(count(QStringLiteral("userevents")), round);
+
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(30000));
+        QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(count(QStringLiteral("systemcall")), 0);
+        QVERIFY(!QFile::exists(probe.lockPath()));
+    }
+}
+
+void TestProcess::lockHolderThatDoesNotAnswerEndsTheStart()
+{
+    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    QLockFile held(TSingleInstance(TfrmAdmin::Title()).lockPath());
+    QVERIFY(held.tryLock());
+    auto p = start({QStringLiteral("1000001")});
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor([&] {
+        err += p->readAllStandardError();
+        return err.contains("ne odaziva") || p->state() == QProcess::NotRunning;
+    }, 30000));
+    QVERIFY2(err.contains(QString::number(QCoreApplication::applicationPid()).toUtf8()), err.constData());
+    // Its message box waits for OK; a termination request answers it.
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY(p->waitForFinished(30000));
+    err += p->readAllStandardError();
+    QVERIFY2(err.contains("Marivel 4 Administrator je već pokrenut, ali se ne odaziva."), err.constData());
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 1);
+    QVERIFY(held.isLocked());
+    QCOMPARE(count(QStringLiteral("userevents")), 0);
+    QVERIFY(QDir(m_tmp->path()).entryList(QDir::System | QDir::NoDotAndDotDot).isEmpty());     // no socket
+    QVERIFY(!QFile::exists(m_data->filePath(QStringLiteral("veskadmin.ini"))));
 }
 
 QTEST_MAIN(TestProcess)
