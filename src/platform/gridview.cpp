@@ -1626,7 +1626,7 @@ bool TGridView::incrementalSearch(const QString &text)
             }
     } else if (isGroupRowFocused()) {
         // From the first record of the focused group.
-        QModelIndex idx = m_tree->currentIndex();
+        QModelIndex idx = m_tree->currentIndex().siblingAtColumn(0);
         while (idx.isValid() && m_model->isGroupRow(idx) && m_model->rowCount(idx) > 0)
             idx = m_model->index(0, 0, idx);
         const int rec = m_model->recordOf(idx);
