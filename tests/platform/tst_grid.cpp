@@ -537,6 +537,17 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTreeView *tv = view.treeView();
+        // The band header and the footer sit right above and below the rows.
+        QWidget *bandHeader = view.findChild<QWidget *>("bandHeader");
+        QWidget *footer = nullptr;
+        for (QWidget *w : view.findChildren<QWidget *>())
+            if (w->accessibleName() == "Summary")
+                footer = w;
+        QVERIFY(bandHeader && footer && footer->isVisible());
+        const QRect rowArea = tv->viewport()->geometry();
+        QCOMPARE(bandHeader->geometry().bottom() + 1, rowArea.top());
+        QCOMPARE(footer->geometry().top(), rowArea.bottom() + 1);
+        QCOMPARE(footer->width(), rowArea.width());
         // Scrolled to the end, the last record is wholly inside the viewport.
         tv->verticalScrollBar()->setValue(tv->verticalScrollBar()->maximum());
         const QRect last = tv->visualRect(view.model()->indexOfRecord(11, image));
