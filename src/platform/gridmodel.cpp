@@ -878,6 +878,9 @@ QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) co
         return QModelIndex();
     int container = -1;
     if (parent.isValid()) {
+        // Only the first column of a group row has children.
+        if (parent.column() != 0)
+            return QModelIndex();
         container = nodeOfGroupIndex(parent);
         if (container < 0)
             return QModelIndex();
@@ -901,6 +904,8 @@ int TGridModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return m_builtGroups.isEmpty() ? int(m_order.size()) : int(m_rootChildren.size());
+    if (parent.column() != 0)
+        return 0;
     const int node = nodeOfGroupIndex(parent);
     if (node < 0)
         return 0;

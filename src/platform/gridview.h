@@ -5,23 +5,16 @@
 #include "platform/gridmodel.h"
 #include <QColor>
 #include <QFont>
-#include <QPointer>
 #include <QRect>
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include <QMenu>
 #include <QMimeData>
 class QPainter;
-class QLabel;
-class QToolButton;
-class TGridView;
-class TGridTreeView;
-class TGridGroupBox;
-class TGridFooter;
-class TGridBandHeader;
-class TGridHeader;
+class TGridViewPrivate;
 
 // A band of the banded layout.
 struct TGridBand {
@@ -82,12 +75,12 @@ public:
     explicit TGridView(QWidget *parent = nullptr);
     ~TGridView() override;
 
-    TGridModel *model() const { return m_model; }
+    TGridModel *model() const;
     QTreeView *treeView() const;
 
     // Columns (shortcuts to the model)
     int addColumn(const TGridColumn &column);
-    int columnIndex(const QString &name) const { return m_model->columnIndex(name); }
+    int columnIndex(const QString &name) const;
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
     // Visible columns in their display order (the grouped ones are hidden).
@@ -96,22 +89,22 @@ public:
 
     // Layout
     void setBands(const QList<TGridBand> &bands);      // switches to the banded layout
-    bool isBanded() const { return !m_bands.isEmpty(); }
-    const QList<TGridBand> &bands() const { return m_bands; }
+    bool isBanded() const;
+    const QList<TGridBand> &bands() const;
     void setColumnAutoWidth(bool on);                   // columns fill the grid's width
-    bool columnAutoWidth() const { return m_autoWidth; }
+    bool columnAutoWidth() const;
     void setGroupByBoxVisible(bool on);
     bool groupByBoxVisible() const;
     void setFooterVisible(bool on);
-    bool footerVisible() const { return m_footerVisible; }
+    bool footerVisible() const;
     void setHeaderVisible(bool on);
-    void setGridLines(bool on) { m_gridLines = on; viewport()->update(); }
+    void setGridLines(bool on);
     int lineHeight() const;                             // height of one line of cells
     int rowHeight() const;                              // height of a record's row
     int expandButtonSize() const { return 11; }
     int groupIndent() const { return expandButtonSize() + 5; }
-    QColor groupRowColor() const { return m_groupRowColor; }
-    void setGroupRowColor(const QColor &c) { m_groupRowColor = c; viewport()->update(); }
+    QColor groupRowColor() const;
+    void setGroupRowColor(const QColor &c);
     QWidget *viewport() const;
     // Cell rectangle of a column inside a record's row whose top-left is rowRect's.
     QRect cellRect(const QRect &rowRect, int column, int level) const;
@@ -140,30 +133,29 @@ public:
 
     // Incremental search over the search column (the focused one, else the first visible
     // searchable text column). Finds the first matching record from the focused one on.
-    void setIncrementalSearch(bool on) { m_searchEnabled = on; }
-    bool incrementalSearchEnabled() const { return m_searchEnabled; }
+    void setIncrementalSearch(bool on);
+    bool incrementalSearchEnabled() const;
     bool incrementalSearch(const QString &text);
     bool findNext(bool forward = true);
-    QString searchText() const { return m_searchText; }
+    QString searchText() const;
     int searchColumn() const;
-    void setSearchColumn(int column) { m_searchColumn = column; }
+    void setSearchColumn(int column);
     void clearSearch();
-    void setSearchHighlight(const QColor &background, const QColor &text)
-    { m_searchBackground = background; m_searchTextColor = text; }
+    void setSearchHighlight(const QColor &background, const QColor &text);
 
     // Filter (the visible record count follows it; filterChanged reports it)
-    void setFilterText(const QString &text, int column = -1) { m_model->setFilterText(text, column); }
-    void clearFilter() { m_model->clearFilter(); }
-    int visibleRecordCount() const { return m_model->visibleRecordCount(); }
+    void setFilterText(const QString &text, int column = -1);
+    void clearFilter();
+    int visibleRecordCount() const;
 
     // Pop-up menu of the rows; contextMenuAboutToShow lets the owner enable its actions.
-    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
-    QMenu *contextMenu() const { return m_contextMenu; }
+    void setContextMenu(QMenu *menu);
+    QMenu *contextMenu() const;
 
     // Dragging one record onto another
     void setRowDragEnabled(bool on);
-    void setDragTextProvider(std::function<QString(int record)> f) { m_dragText = std::move(f); }
-    void setDropAcceptor(std::function<bool(int sourceRecord, int targetRecord)> f) { m_dropAcceptor = std::move(f); }
+    void setDragTextProvider(std::function<QString(int record)> f);
+    void setDropAcceptor(std::function<bool(int sourceRecord, int targetRecord)> f);
     bool canDrop(int sourceRecord, int targetRecord) const;
     // The drag data of a record of this grid (what a row drag carries), and of a column
     // header dragged towards the grouping area.
@@ -197,63 +189,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class TGridTreeView;
-    friend class TGridGroupBox;
-    friend class TGridFooter;
-    friend class TGridBandHeader;
-    friend class TGridHeader;
-
-    struct BandCell { int column; QRect rect; };   // rect relative to the row's top-left
-    void relayoutBands();
-    void fitColumns();
-    void syncHeader();
-    void saveState();
-    void restoreState(bool reloaded);
-    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
-    void onDoubleClicked(const QModelIndex &index);
-    void showContextMenu(const QPoint &pos);
-    void showHeaderMenu(const QPoint &pos);
-    // Sorting, grouping and filter choices of a column header (column -1: none).
-    void showColumnMenu(int column, const QPoint &globalPos);
-    void handleSearchKey(const QString &text);
-    bool focusRecord(int record);
-    int subtreeRows(const QModelIndex &parent) const;
-    QVector<TGridColumnPlace> placesForRow() const;
-    void updateFooterAndBox();
-
-    TGridModel *m_model = nullptr;
-    TGridTreeView *m_tree = nullptr;
-    TGridHeader *m_header = nullptr;
-    TGridGroupBox *m_groupBox = nullptr;
-    TGridFooter *m_footer = nullptr;
-    TGridBandHeader *m_bandHeader = nullptr;
-    QWidget *m_filterBar = nullptr;
-    QLabel *m_filterLabel = nullptr;
-    QList<TGridBand> m_bands;
-    QVector<BandCell> m_bandCells;
-    QVector<int> m_bandLeft, m_bandWidth;
-    int m_recordLines = 1;
-    bool m_autoWidth = true;
-    bool m_footerVisible = false;
-    bool m_headerVisible = true;
-    bool m_gridLines = true;
-    bool m_fitting = false;
-    bool m_searchEnabled = true;
-    int m_searchColumn = -1;
-    QString m_searchText;
-    bool m_searching = false;
-    QColor m_searchBackground = QColor(255, 128, 64);
-    QColor m_searchTextColor = Qt::white;
-    QColor m_groupRowColor = QColor(228, 232, 240);
-    QPointer<QMenu> m_contextMenu;
-    std::function<QString(int)> m_dragText;
-    std::function<bool(int, int)> m_dropAcceptor;
-    QList<int> m_hiddenByGrouping;
-    int m_lastRecord = -1;
-    // Kept across a rebuild
-    QStringList m_savedExpanded;
-    int m_savedRecord = -1;
-    int m_savedRow = -1;
-    QString m_savedGroup;
-    bool m_stateSaved = false;
+    std::unique_ptr<TGridViewPrivate> d;
 };

@@ -1,6 +1,7 @@
 #include "platform/displayformat.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
+#include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QTimer>
 #include <QAccessible>
@@ -12,12 +13,20 @@
 #include <QTreeView>
 
 namespace {
+// Checks every change of the model against Qt's item model rules while the model lives.
+TGridModel *checked(TGridModel *model)
+{
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    return model;
+}
+
 // Vehicle, start (days), size in kb, note; a grid grouped by the hidden vehicle column.
 struct Grid {
     TGridView view;
     int car, start, size, note, flag;
     Grid()
     {
+        checked(view.model());
         car = view.addColumn(TGridColumn("cxCar", "Vehicle").setVisible(false));
         start = view.addColumn(TGridColumn("cxStart", "Start", TGridType::DateTime).setWidth(120));
         size = view.addColumn(TGridColumn("cxSize", "File size", TGridType::Float).setFormat(",0.000 kb;-,0.000 kb"));
@@ -123,6 +132,7 @@ private slots:
         QVERIFY(!g.view.isColumnVisible(g.flag));      // grouped columns leave the header
         const QModelIndex zg1 = g.m()->index(1, 0);
         QCOMPARE(g.m()->rowCount(zg1), 2);             // processed and not
+        QCOMPARE(g.m()->rowCount(zg1.siblingAtColumn(g.note)), 0);   // only the first cell has children
         const QModelIndex inner = g.m()->index(0, 0, zg1);
         QCOMPARE(g.m()->groupLevel(inner), 1);
         QCOMPARE(g.m()->groupRecordCount(inner), 1);
@@ -340,6 +350,11 @@ private slots:
         QVERIFY(!g.view.findNext());                // nothing further down
         QVERIFY(g.view.findNext(false));
         QCOMPARE(g.view.focusedRecordIndex(), 4);
+        // From a focused group row the search starts at its first record, whichever cell is current.
+        tv->setCurrentIndex(g.m()->indexOfRecord(1).parent().siblingAtColumn(g.note));
+        QVERIFY(g.view.isGroupRowFocused());
+        QVERIFY(g.view.incrementalSearch("al"));
+        QCOMPARE(g.view.focusedRecordIndex(), 1);
         // Moving the focus ends the search.
         QTest::keyClick(tv, Qt::Key_Down);
         QVERIFY(g.view.searchText().isEmpty());
@@ -408,6 +423,7 @@ private slots:
     void bandedLayout()
     {
         TGridView view;
+        checked(view.model());
         const int image = view.addColumn(TGridColumn("cxImage", "Vehicle image", TGridType::Picture)
                                              .setBand(0, 0, 4).setOptions(false, false, false, false));
         const int name = view.addColumn(TGridColumn("cxName", "Vehicle name").setBand(1, 0).setBold());
@@ -455,6 +471,7 @@ private slots:
     void bandedHeaderMenuSortsAndFilters()
     {
         TGridView view;
+        checked(view.model());
         view.addColumn(TGridColumn("cxImage", "Vehicle image", TGridType::Picture)
                            .setBand(0, 0, 4).setOptions(false, false, false, false));
         const int name = view.addColumn(TGridColumn("cxName", "Vehicle name").setBand(1, 0));
@@ -504,6 +521,7 @@ private slots:
     void bandedRowsScrollAndSelectAsAWhole()
     {
         TGridView view;
+        checked(view.model());
         const int image = view.addColumn(TGridColumn("cxImage", "Photo", TGridType::Picture)
                                              .setBand(0, 0, 4).setOptions(false, false, false, false));
         const int name = view.addColumn(TGridColumn("cxName", "Name").setBand(1, 0));
@@ -519,6 +537,17 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTreeView *tv = view.treeView();
+        // The band header and the footer sit right above and below the rows.
+        QWidget *bandHeader = view.findChild<QWidget *>("bandHeader");
+        QWidget *footer = nullptr;
+        for (QWidget *w : view.findChildren<QWidget *>())
+            if (w->accessibleName() == "Summary")
+                footer = w;
+        QVERIFY(bandHeader && footer && footer->isVisible());
+        const QRect rowArea = tv->viewport()->geometry();
+        QCOMPARE(bandHeader->geometry().bottom() + 1, rowArea.top());
+        QCOMPARE(footer->geometry().top(), rowArea.bottom() + 1);
+        QCOMPARE(footer->width(), rowArea.width());
         // Scrolled to the end, the last record is wholly inside the viewport.
         tv->verticalScrollBar()->setValue(tv->verticalScrollBar()->maximum());
         const QRect last = tv->visualRect(view.model()->indexOfRecord(11, image));

@@ -1,6 +1,7 @@
 #include "platform/displayformat.h"
 #include "platform/gridprint.h"
 #include "platform/prompt.h"
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDir>
 #include <QPdfWriter>
@@ -15,6 +16,7 @@ struct Grid {
     int car, start, size;
     explicit Grid(int rows)
     {
+        new QAbstractItemModelTester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest, view.model());
         car = view.addColumn(TGridColumn("cxCar", "Vehicle").setVisible(false));
         start = view.addColumn(TGridColumn("cxStart", "Start", TGridType::DateTime).setWidth(150));
         size = view.addColumn(TGridColumn("cxSize", "File size", TGridType::Float).setFormat(",0.000 kb;-,0.000 kb"));
