@@ -1,14 +1,9 @@
 #include "drivers/vsk45DriversPanel.h"
-#include "db/omxcDirQuery.h"
+#include "drivers/omxcDriverList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-QString DriverKeyText(qint64 key)
-{
-    return QStringLiteral("0x") + QString::number(quint64(key), 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
 
 TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
 {
@@ -18,24 +13,28 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     cxDriversView->setAccessibleName(QStringLiteral("Drivers"));
     TGridView *g = cxDriversView;
 
-    cxDriversViewImage = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewImage"), QStringLiteral("Photo"),
-                                                  TGridType::Picture)
-                                          .setBand(0, 0, 4)
-                                          .setWidth(PhotoWidth, true)
-                                          .setOptions(false, false, false, false));
-    cxDriversViewName = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewName"), QStringLiteral("Driver name"))
-                                         .setBand(1, 0).setBold());
-    cxDriversViewGroup = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewGroup"), QStringLiteral("Driver group"))
-                                          .setBand(1, 1));
-    cxDriversViewAUXCode = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewAUXCode"), QStringLiteral("AUX code"))
-                                            .setBand(1, 2).setBold());
-    cxDriversViewButton = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewButton"), QStringLiteral("iButton key"))
-                                           .setBand(1, 3));
-    cxDriversViewDesc = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewDesc"),
-                                                 QStringLiteral("Driver description"))
-                                         .setBand(2, 0, 4).setMemo());
-    cxDriversViewID = g->addColumn(TGridColumn(QStringLiteral("cxDriversViewID"), QStringLiteral("DriverID"),
-                                               TGridType::Integer).setVisible(false));
+    auto add = [g](Column column, const TGridColumn &definition) {
+        [[maybe_unused]] const int index = g->addColumn(definition);
+        Q_ASSERT(index == column);
+    };
+    add(cxDriversViewImage, TGridColumn(QStringLiteral("cxDriversViewImage"), QStringLiteral("Photo"),
+                                        TGridType::Picture)
+                                .setBand(0, 0, 4)
+                                .setWidth(PhotoWidth, true)
+                                .setOptions(false, false, false, false));
+    add(cxDriversViewName,
+        TGridColumn(QStringLiteral("cxDriversViewName"), QStringLiteral("Driver name")).setBand(1, 0).setBold());
+    add(cxDriversViewGroup,
+        TGridColumn(QStringLiteral("cxDriversViewGroup"), QStringLiteral("Driver group")).setBand(1, 1));
+    add(cxDriversViewAUXCode,
+        TGridColumn(QStringLiteral("cxDriversViewAUXCode"), QStringLiteral("AUX code")).setBand(1, 2).setBold());
+    add(cxDriversViewButton,
+        TGridColumn(QStringLiteral("cxDriversViewButton"), QStringLiteral("iButton key")).setBand(1, 3));
+    add(cxDriversViewDesc, TGridColumn(QStringLiteral("cxDriversViewDesc"), QStringLiteral("Driver description"))
+                               .setBand(2, 0, 4)
+                               .setMemo());
+    add(cxDriversViewID, TGridColumn(QStringLiteral("cxDriversViewID"), QStringLiteral("DriverID"),
+                                     TGridType::Integer).setVisible(false));
     g->setBands({{QString(), PhotoWidth, true}, {QString(), 250}, {QString(), 350}});
 
     TGridModel *m = g->model();
@@ -59,8 +58,17 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     QFont bold = lbDriverCount->font();
     bold.setBold(true);
     lbDriverCount->setFont(bold);
+    lbDriversStatus = new QLabel(strip);
+    lbDriversStatus->setObjectName(QStringLiteral("lbDriversStatus"));
+    lbDriversStatus->setAccessibleName(QStringLiteral("Drivers status"));
+    QPalette pal = lbDriversStatus->palette();
+    pal.setColor(QPalette::WindowText, Qt::darkRed);
+    lbDriversStatus->setPalette(pal);
+    lbDriversStatus->hide();
     stripLayout->addWidget(caption);
     stripLayout->addWidget(lbDriverCount);
+    stripLayout->addSpacing(12);
+    stripLayout->addWidget(lbDriversStatus, 1);
     stripLayout->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -74,56 +82,64 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     connect(g, &TGridView::filterChanged, this, [this] { cxDriversViewDataControllerFilterChanged(); });
 }
 
-void TDriversPanel::SetContextMenu(QMenu *menu)
+void TDriversPanel::setContextMenu(QMenu *menu)
 {
     cxDriversView->setContextMenu(menu);
 }
 
 void TDriversPanel::acRefreshDriversExecute()
 {
+    const TDriverList list = LoadDriverList(m_connection);
+    if (!list.Ok) {
+        m_refreshError = list.ErrorText;
+        lbDriversStatus->setText(QStringLiteral("Osvježavanje vozača nije uspjelo: ") + list.ErrorText);
+        lbDriversStatus->show();
+        cxDriversViewFocusedRecordChanged();
+        return;
+    }
+    m_refreshError.clear();
+    lbDriversStatus->hide();
+    lbDriversStatus->clear();
+
     const int top = cxDriversView->topRowIndex();
-    const int focusedDriver = FocusedDriverID();
+    const int focusedDriver = focusedDriverID();
     TGridModel *m = cxDriversView->model();
     m->beginUpdate();
-    {
-        m->setRecordCount(0);
-        TOMXDirQuery q(m_connection);
-        q.SQL = QStringLiteral("SELECT A.*, B.DBGroupName FROM drivers AS A LEFT JOIN dbgroups AS B "
-                               "ON A.DriverGroupID=B.DBGroupID AND B.DBType=\"D\" ORDER BY A.DriverName");
-        if (m_connection)
-            q.Open();
-        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-            const int r = m->appendRecord();
-            m->setValue(r, cxDriversViewID, q.FieldAsInt(QStringLiteral("DriverID"), 0));
-            const QByteArray photo = q.FieldBytesByName(QStringLiteral("DriverImage"));
-            if (!photo.isEmpty())
-                m->setValue(r, cxDriversViewImage, photo);
-            m->setValue(r, cxDriversViewName, q.FieldByName(QStringLiteral("DriverName")));
-            m->setValue(r, cxDriversViewGroup, q.FieldByName(QStringLiteral("DBGroupName")));
-            m->setValue(r, cxDriversViewAUXCode, q.FieldByName(QStringLiteral("AUXCode")));
-            m->setValue(r, cxDriversViewButton, DriverKeyText(q.FieldAsInt64(QStringLiteral("Button"), 0)));
-            m->setValue(r, cxDriversViewDesc, q.FieldByName(QStringLiteral("DriverDesc")));
-        }
-    }
+    m->setRecordCount(0);
+    for (const TDriverListRow &row : list.Rows)
+        fillRecord(m->appendRecord(), row);
     m->endUpdate();
     if (top >= 0)
         cxDriversView->setTopRowIndex(qMin(top, cxDriversView->displayRowCount() - 1));
     if (focusedDriver != 0 && recordOfDriver(focusedDriver) >= 0)
-        FocusDriver(focusedDriver);
+        focusDriver(focusedDriver);
     cxDriversViewDataControllerFilterChanged();
     cxDriversViewFocusedRecordChanged();
 }
 
-int TDriversPanel::DriverIDOfRecord(int record) const
+void TDriversPanel::fillRecord(int record, const TDriverListRow &row)
+{
+    TGridModel *m = cxDriversView->model();
+    m->setValue(record, cxDriversViewID, row.DriverID);
+    if (!row.Photo.isEmpty())
+        m->setValue(record, cxDriversViewImage, row.Photo);
+    m->setValue(record, cxDriversViewName, row.DriverName);
+    m->setValue(record, cxDriversViewGroup, row.GroupName);
+    m->setValue(record, cxDriversViewAUXCode, row.AUXCode);
+    m->setValue(record, cxDriversViewButton, DriverKeyText(row.Button));
+    m->setValue(record, cxDriversViewDesc, row.DriverDesc);
+}
+
+int TDriversPanel::driverIDOfRecord(int record) const
 {
     if (record < 0 || record >= cxDriversView->model()->recordCount())
         return 0;
     return cxDriversView->model()->value(record, cxDriversViewID).toInt();
 }
 
-int TDriversPanel::FocusedDriverID() const
+int TDriversPanel::focusedDriverID() const
 {
-    return DriverIDOfRecord(cxDriversView->focusedRecordIndex());
+    return driverIDOfRecord(cxDriversView->focusedRecordIndex());
 }
 
 int TDriversPanel::recordOfDriver(int driverID) const
@@ -135,7 +151,7 @@ int TDriversPanel::recordOfDriver(int driverID) const
     return -1;
 }
 
-bool TDriversPanel::FocusDriver(int driverID)
+bool TDriversPanel::focusDriver(int driverID)
 {
     const int record = recordOfDriver(driverID);
     if (record < 0)
@@ -146,7 +162,7 @@ bool TDriversPanel::FocusDriver(int driverID)
 
 void TDriversPanel::cxDriversViewFocusedRecordChanged()
 {
-    emit focusedRecordChanged(HasFocusedRecord());
+    emit focusedRecordChanged(hasFocusedRecord());
 }
 
 void TDriversPanel::cxDriversViewDblClick(int record)

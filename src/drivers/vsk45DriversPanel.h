@@ -1,8 +1,9 @@
 #pragma once
 // The Drivers tab's list cxDriversView: a banded grid, one record per driver with the
 // photograph spanning the record, name, group, AUX code and key under each other, and
-// the description; below it the count of the drivers shown, lbDriverCount. The main
-// window owns the connection, the actions and the pop-up menu.
+// the description; below it the count of the drivers shown, lbDriverCount, and a line
+// that tells when a refresh failed. The main window owns the connection, the actions and
+// the pop-up menu.
 #include "platform/gridview.h"
 
 #include <QWidget>
@@ -10,10 +11,7 @@
 class QLabel;
 class QMenu;
 class TZConnection;
-
-// "0x1A2B": the key in upper-case hexadecimal, at least two digits; a negative key shows
-// its 64 bits.
-QString DriverKeyText(qint64 key);
+struct TDriverListRow;
 
 class TDriversPanel : public QWidget {
     Q_OBJECT
@@ -22,25 +20,42 @@ public:
 
     static constexpr int PhotoWidth = 140;
 
-    void SetConnection(TZConnection *connection) { m_connection = connection; }
+    // Columns of cxDriversView.
+    enum Column {
+        cxDriversViewImage,
+        cxDriversViewName,
+        cxDriversViewGroup,
+        cxDriversViewAUXCode,
+        cxDriversViewButton,
+        cxDriversViewDesc,
+        cxDriversViewID,
+    };
+
+    void setConnection(TZConnection *connection) { m_connection = connection; }
     // The grid's pop-up menu.
-    void SetContextMenu(QMenu *menu);
+    void setContextMenu(QMenu *menu);
 
     // Rebuilds the list from the database, keeping the top visible row and the focused
-    // driver while listed.
+    // driver while listed. When the read fails the list stays as it was and
+    // lbDriversStatus shows the error.
     void acRefreshDriversExecute();
 
-    bool HasFocusedRecord() const { return cxDriversView->focusedRecordIndex() >= 0; }
-    int FocusedDriverID() const;
-    int DriverIDOfRecord(int record) const;
+    bool hasFocusedRecord() const { return cxDriversView->focusedRecordIndex() >= 0; }
+    int focusedDriverID() const;
+    int driverIDOfRecord(int record) const;
     // Focuses the driver with this ID; false when it is not shown.
-    bool FocusDriver(int driverID);
+    bool focusDriver(int driverID);
+    // The error of the last refresh; empty when it succeeded.
+    QString refreshError() const { return m_refreshError; }
 
+    // Spellings the main window still uses.
+    void SetConnection(TZConnection *connection) { setConnection(connection); }
+    void SetContextMenu(QMenu *menu) { setContextMenu(menu); }
+    bool FocusDriver(int driverID) { return focusDriver(driverID); }
+
+    // Public only while the main window's tests reach into them; others find them by name.
     TGridView *cxDriversView = nullptr;
     QLabel *lbDriverCount = nullptr;
-    // Column indexes of the grid.
-    int cxDriversViewID, cxDriversViewImage, cxDriversViewName, cxDriversViewGroup, cxDriversViewAUXCode,
-        cxDriversViewButton, cxDriversViewDesc;
 
 signals:
     // A driver row gained or lost the focus (also after every refresh).
@@ -49,10 +64,13 @@ signals:
     void recordDoubleClicked();
 
 private:
+    void fillRecord(int record, const TDriverListRow &row);
     void cxDriversViewFocusedRecordChanged();
     void cxDriversViewDblClick(int record);
     void cxDriversViewDataControllerFilterChanged();
     int recordOfDriver(int driverID) const;
 
+    QLabel *lbDriversStatus = nullptr;
     TZConnection *m_connection = nullptr;
+    QString m_refreshError;
 };

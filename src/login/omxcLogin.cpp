@@ -4,16 +4,57 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLogin, "m4.login")
+
+namespace {
+
+// After an Open that left the query inactive: the server's error, logged.
+QString readFailure(const TOMXDirQuery &q, const char *what)
+{
+    const QString text = q.Connection && q.Connection->Connected() ? q.Connection->LastErrorText()
+                                                                   : QStringLiteral("Not connected to the database");
+    qCWarning(lcLogin).noquote() << what << "not read:" << text;
+    return text;
+}
+
+} // namespace
+
+TLoginUsers LoadLoginUsers(TZConnection *connection)
+{
+    TLoginUsers list;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT * FROM users ORDER BY UserName");
+    q.Open();
+    if (!q.Active) {
+        list.Ok = false;
+        list.ErrorText = readFailure(q, "users");
+        return list;
+    }
+    list.Rows.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        list.Rows.append({q.FieldAsInt(QStringLiteral("UserID"), 0), q.FieldByName(QStringLiteral("UserName"))});
+    return list;
+}
 
 int TryLogin(TZConnection *connection, int userID, const QString &password, const QString &applicationName,
-             TOMXUser &user)
+             TOMXUser &user, QString *readError)
 {
+    if (readError)
+        readError->clear();
     const QString typed = EscapeSQL(password);
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("SELECT Old_Password(\"%1\") as Entered, Password(\"%1\") as EnteredNew, UserPassword "
                            "FROM users WHERE UserID=\"%2\"")
                 .arg(typed, QString::number(userID));
     q.Open();
+    if (!q.Active) {
+        const QString error = readFailure(q, "password");
+        if (readError)
+            *readError = error;
+        return lrNoUser;
+    }
     if (q.RecordCount == 0)
         return lrNoUser;
     const QString stored = q.FieldByName(QStringLiteral("UserPassword"));
@@ -21,21 +62,24 @@ int TryLogin(TZConnection *connection, int userID, const QString &password, cons
         return lrWrongPassword;
     q.Close();
 
-    LoadUserRecord(connection, userID, user);
+    LoadUserRecord(connection, userID, user, readError);
     user.LoginEvent = LogUserLogin(connection, applicationName, user.UserID);
     return lrAccepted;
 }
 
-void LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user)
+bool LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user, QString *errorText)
 {
     user.UserID = userID;
     user.ClearRights();
+    QString error;
 
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("SELECT * FROM users AS A LEFT JOIN usergroups AS B ON A.UserGroupID=B.UserGroupID "
                            "WHERE A.UserID=\"%1\"")
                 .arg(userID);
     q.Open();
+    if (!q.Active)
+        error = readFailure(q, "user");
     if (q.RecordCount > 0) {
         user.UserGroupID = q.FieldAsInt(QStringLiteral("UserGroupID"), 0);
         user.UserName = q.FieldByName(QStringLiteral("UserName"));
@@ -58,6 +102,11 @@ void LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user)
 
     q.SQL = QStringLiteral("SELECT * FROM usergrouplink ORDER BY LinkID");
     q.Open();
+    if (!q.Active) {
+        const QString linkError = readFailure(q, "group links");
+        if (error.isEmpty())
+            error = linkError;
+    }
     for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
         if (q.FieldAsInt(QStringLiteral("UserGroupID"), -1) != user.UserGroupID)
             continue;
@@ -76,6 +125,9 @@ void LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user)
         if (list)
             list->append(id);
     }
+    if (errorText)
+        *errorText = error;
+    return error.isEmpty();
 }
 
 int GetConnectionID(TZConnection *connection)

@@ -1,19 +1,41 @@
 #pragma once
 // The password test, the loading of the current user record and the user-event log.
 #include "login/omxcUser.h"
+#include <QList>
 #include <QString>
 
 class TZConnection;
 
 enum TLoginResult { lrAccepted = 0, lrNoUser = 1, lrWrongPassword = 2, lrCancelled = 3 };
 
+// One entry of the log-in window's user choice.
+struct TLoginUserRow {
+    int UserID = 0;
+    QString UserName;
+
+    bool operator==(const TLoginUserRow &) const = default;
+};
+
+struct TLoginUsers {
+    QList<TLoginUserRow> Rows;
+    bool Ok = true;
+    QString ErrorText;         // the server's error when the read failed
+};
+
+// Every user, ordered by name. A failed read gives Ok false and the server's error.
+TLoginUsers LoadLoginUsers(TZConnection *connection);
+
 // One log-in attempt: tests the password of userID and, when it is accepted, fills user and
 // writes the log-in row. The typed password is accepted when the stored hash equals the
-// server's Old_Password() or Password() of it. Returns a TLoginResult code 0..2.
+// server's Old_Password() or Password() of it. Returns a TLoginResult code 0..2; a failed
+// password read counts as no such user. readError (optional) gets the server's error of a
+// failed read, empty when every read succeeded.
 int TryLogin(TZConnection *connection, int userID, const QString &password, const QString &applicationName,
-             TOMXUser &user);
-// Fills user from the users, usergroups and usergrouplink rows of userID.
-void LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user);
+             TOMXUser &user, QString *readError = nullptr);
+// Fills user from the users, usergroups and usergrouplink rows of userID. Fields whose
+// read failed keep their initial values; then it returns false and errorText (optional)
+// gets the server's error.
+bool LoadUserRecord(TZConnection *connection, int userID, TOMXUser &user, QString *errorText = nullptr);
 
 // CONNECTION_ID() of the connection; 0 when it cannot be read.
 int GetConnectionID(TZConnection *connection);

@@ -25,8 +25,10 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     lbApplicationShadow = new QLabel(this);
     lbApplicationShadow->setObjectName(QStringLiteral("lbApplicationShadow"));
+    lbApplicationShadow->setAccessibleName(QStringLiteral("Application"));
     lbApplication = new QLabel(this);
     lbApplication->setObjectName(QStringLiteral("lbApplication"));
+    lbApplication->setAccessibleName(QStringLiteral("Application"));
     QFont appFont = lbApplication->font();
     appFont.setBold(true);
     appFont.setPointSizeF(appFont.pointSizeF() * 1.15);
@@ -45,8 +47,10 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     lbUserName = new QLabel(QStringLiteral("User name"), this);
     lbUserName->setObjectName(QStringLiteral("lbUserName"));
+    lbUserName->setAccessibleName(lbUserName->text());
     lbPassword = new QLabel(QStringLiteral("Password"), this);
     lbPassword->setObjectName(QStringLiteral("lbPassword"));
+    lbPassword->setAccessibleName(lbPassword->text());
     pal = lbUserName->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     lbUserName->setPalette(pal);
@@ -56,9 +60,11 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     edtUserName = new QComboBox(this);
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
+    edtUserName->setAccessibleName(lbUserName->text());
     edtUserName->setGeometry(92, 26, 200, 24);
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setAccessibleName(lbPassword->text());
     SetPasswordMask(edtPassword);
     edtPassword->setGeometry(92, 54, 200, 24);
     lbUserName->setBuddy(edtUserName);
@@ -92,9 +98,9 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     resize(FullWidth, FullHeight);
 }
 
-int TfrmLogin::Execute()
+int TfrmLogin::execute()
 {
-    if (CommandLineMode()) {
+    if (commandLineMode()) {
         // Never shown: the attempt runs at once and there is nothing to slide.
         FormShow();
         edtUserName->setCurrentIndex(-1);
@@ -104,8 +110,11 @@ int TfrmLogin::Execute()
         edtPassword->setText(m_arguments.value(1));
         m_attempted = true;
         TOMXUser local;
+        QString error;
         LoginResult = ::TryLogin(m_connection, chosen, edtPassword->text(), m_applicationName,
-                                 m_user ? *m_user : local);
+                                 m_user ? *m_user : local, &error);
+        if (!error.isEmpty())
+            m_readError = error;
         m_height = 0;
         return LoginResult;
     }
@@ -120,11 +129,14 @@ int TfrmLogin::Execute()
 void TfrmLogin::FormShow()
 {
     edtUserName->clear();
-    TOMXDirQuery q(m_connection);
-    q.SQL = QStringLiteral("SELECT * FROM users ORDER BY UserName");
-    q.Open();
-    for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        edtUserName->addItem(q.FieldByName(QStringLiteral("UserName")), q.FieldAsInt(QStringLiteral("UserID"), 0));
+    const TLoginUsers users = LoadLoginUsers(m_connection);
+    for (const TLoginUserRow &row : users.Rows)
+        edtUserName->addItem(row.UserName, row.UserID);
+    // Without a list there is nothing to choose; the choice tells why.
+    m_readError = users.ErrorText;
+    const QString problem = users.Ok ? QString() : QStringLiteral("Greška: ") + users.ErrorText;
+    edtUserName->setPlaceholderText(problem);
+    edtUserName->setToolTip(problem);
     edtPassword->clear();
     if (m_lastUserID == 0) {
         edtUserName->setCurrentIndex(edtUserName->count() > 0 ? 0 : -1);
@@ -197,7 +209,11 @@ void TfrmLogin::TryLogin()
     m_attempted = true;
     const int chosen = edtUserName->currentIndex() >= 0 ? edtUserName->currentData().toInt() : 0;
     TOMXUser local;
-    LoginResult = ::TryLogin(m_connection, chosen, edtPassword->text(), m_applicationName, m_user ? *m_user : local);
+    QString error;
+    LoginResult = ::TryLogin(m_connection, chosen, edtPassword->text(), m_applicationName, m_user ? *m_user : local,
+                             &error);
+    if (!error.isEmpty())
+        m_readError = error;
     edtUserName->setEnabled(false);
     edtPassword->setEnabled(false);
     m_direction = -1;

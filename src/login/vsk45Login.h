@@ -22,35 +22,33 @@ public:
     static constexpr int FullHeight = 84;
     static constexpr int ScrollStep = 12;
 
-    void SetConnection(TZConnection *connection) { m_connection = connection; }
-    void SetLastUserID(int userID) { m_lastUserID = userID; }
-    void SetUser(TOMXUser *user) { m_user = user; }
-    void SetApplicationName(const QString &name) { m_applicationName = name; }
+    void setConnection(TZConnection *connection) { m_connection = connection; }
+    void setLastUserID(int userID) { m_lastUserID = userID; }
+    void setUser(TOMXUser *user) { m_user = user; }
+    void setApplicationName(const QString &name) { m_applicationName = name; }
     // The program's arguments after its name; the default is the running program's.
-    void SetCommandLine(const QStringList &arguments) { m_arguments = arguments; }
-    bool CommandLineMode() const { return m_arguments.size() == 1 || m_arguments.size() == 2; }
+    void setCommandLine(const QStringList &arguments) { m_arguments = arguments; }
+    bool commandLineMode() const { return m_arguments.size() == 1 || m_arguments.size() == 2; }
 
     // Shows the window (or, from the command line, makes the attempt at once) and
     // returns LoginResult.
-    int Execute();
+    int execute();
     int LoginResult;
+    // The server's error of the last read that failed (the user choice or the attempt);
+    // empty when every read succeeded.
+    QString readError() const { return m_readError; }
     // Height the window is sliding through (0..84).
-    int SlideHeight() const { return m_height; }
+    int slideHeight() const { return m_height; }
     // Slid fully open and waiting for input.
-    bool IsOpen() const { return m_activated && m_direction > 0 && m_height == FullHeight && !m_attempted; }
+    bool isOpen() const { return m_activated && m_direction > 0 && m_height == FullHeight && !m_attempted; }
 
-    QLabel *lbUserName;
-    QLabel *lbPassword;
-    QLabel *lbApplication;
-    QLabel *lbApplicationShadow;
-    QComboBox *edtUserName;
-    QLineEdit *edtPassword;
-    QToolButton *btnLogin;
-    QToolButton *btnCancel;
-    QTimer *tmScroll;
-
-    void TryLogin();
-    void btnCancelClick();
+    // Spellings the main window still uses.
+    void SetConnection(TZConnection *connection) { setConnection(connection); }
+    void SetLastUserID(int userID) { setLastUserID(userID); }
+    void SetUser(TOMXUser *user) { setUser(user); }
+    void SetApplicationName(const QString &name) { setApplicationName(name); }
+    void SetCommandLine(const QStringList &arguments) { setCommandLine(arguments); }
+    int Execute() { return execute(); }
 
 public slots:
     void reject() override;
@@ -64,15 +62,28 @@ protected:
 private:
     void FormShow();
     void FormActivate();
+    void TryLogin();
+    void btnCancelClick();
     void tmScrollTimer();
     void setSlideHeight(int height);
     void slideClosed();
+
+    QLabel *lbUserName;
+    QLabel *lbPassword;
+    QLabel *lbApplication;
+    QLabel *lbApplicationShadow;
+    QComboBox *edtUserName;
+    QLineEdit *edtPassword;
+    QToolButton *btnLogin;
+    QToolButton *btnCancel;
+    QTimer *tmScroll;
 
     TZConnection *m_connection = nullptr;
     TOMXUser *m_user = nullptr;
     int m_lastUserID = 0;
     QString m_applicationName;
     QStringList m_arguments;
+    QString m_readError;
     int m_height = FullHeight;
     int m_direction = 0;       // +1 opening, -1 closing
     bool m_attempted = false;

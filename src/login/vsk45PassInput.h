@@ -14,11 +14,18 @@ class TfrmPassInput : public QDialog {
 public:
     explicit TfrmPassInput(QWidget *parent = nullptr);
 
+    // The prompt above the field (lbPass); it also names the field.
+    void setPrompt(const QString &text);
+    // The field's text (edtPass): pre-filled by the caller, taken back after OK.
+    void setPassword(const QString &text);
+    QString password() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QLabel *lbPass;
     QLineEdit *edtPass;
     QPushButton *btnOk;
     QPushButton *btnCancel;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };

@@ -11,53 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
-
-QString PeriodCondition(const QString &column, TDateTime start, TDateTime end)
-{
-    return column + QStringLiteral(">=\"") + DateTimeToSQL(start.datePart()) + QStringLiteral("\" AND ") + column
-           + QStringLiteral("<\"") + DateTimeToSQL(end.datePart().addDays(1)) + QLatin1Char('"');
-}
-
-QString PeriodText(TDateTime start, TDateTime end)
-{
-    return ShortDateText(start) + QLatin1Char('-') + ShortDateText(end);
-}
-
-QString DurationDaysText(double days)
-{
-    const qint64 seconds = std::llround(days * 86400.0);
-    const qint64 whole = seconds / 86400;          // truncated towards zero
-    const qint64 rest = seconds - whole * 86400;
-    QString text = QString::number(whole) + QStringLiteral(" d. ");
-    if (rest < 0)
-        text += QLatin1Char('-');
-    return text + LongTimeText(TDateTime::fromSeconds(std::llabs(rest)));
-}
-
-QString GroupRowValueText(const QString &groupText)
-{
-    QString text = groupText;
-    if (text.isEmpty())
-        return QStringLiteral(" ");
-    const int colon = int(text.indexOf(QStringLiteral(": ")));
-    if (colon >= 0)
-        text = text.mid(colon + 2);
-    if (text.endsWith(QLatin1Char(')'))) {
-        const int open = int(text.lastIndexOf(QLatin1Char('(')));
-        if (open >= 0) {
-            const int blank = open > 0 ? int(text.lastIndexOf(QLatin1Char(' '), open - 1)) : -1;
-            text.truncate(blank >= 0 ? blank : open);
-        }
-    }
-    return QLatin1Char(' ') + text;
-}
-
-QString PrintGroupRowText(const QString &groupText)
-{
-    const int open = int(groupText.indexOf(QLatin1Char('(')));
-    return QStringLiteral("   ") + (open >= 0 ? groupText.left(open) : groupText);
-}
 
 void ConfigurePeriodDialog(TPeriodDialog *dialog)
 {
@@ -104,6 +57,7 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
 
     pnTop = new QFrame(this);
     pnTop->setObjectName(QStringLiteral("pnTop"));
+    pnTop->setAccessibleName(QStringLiteral("Period"));
     pnTop->setAutoFillBackground(true);
     QPalette pal = pnTop->palette();
     pal.setColor(QPalette::Window, QColor(171, 171, 171));      // application workspace
@@ -112,6 +66,7 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
 
     Label2 = new QLabel(QStringLiteral("Period"), pnTop);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAccessibleName(Label2->text());
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
@@ -136,9 +91,11 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
 
     btnRefresh = new QPushButton(QStringLiteral("Refresh"), pnTop);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setAccessibleName(btnRefresh->text());
     btnRefresh->setAutoDefault(false);
     cxButton1 = new QPushButton(QStringLiteral("Print"), pnTop);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setAccessibleName(cxButton1->text());
     cxButton1->setAutoDefault(false);
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmPeriodEvents::btnRefreshClick);
     connect(cxButton1, &QPushButton::clicked, this, &TfrmPeriodEvents::cxButton1Click);
@@ -158,7 +115,7 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
     m_row1->addStretch(1);
 
     cxEventView = new TGridView(this);
-    cxEventView->setObjectName(QStringLiteral("cxEvents"));
+    cxEventView->setObjectName(QStringLiteral("cxEventView"));
     cxEventView->setAccessibleName(QStringLiteral("Events"));
     cxEventView->treeView()->setAccessibleName(QStringLiteral("Events"));
     cxEventView->setColumnAutoWidth(true);
@@ -167,11 +124,22 @@ TfrmPeriodEvents::TfrmPeriodEvents(QWidget *parent) : QDialog(parent)
     cxEventView->setIncrementalSearch(true);
     connect(cxEventView, &TGridView::customDrawGroupRow, this, &TfrmPeriodEvents::cxEventViewCustomDrawGroupCell);
 
+    lbStatus = new QLabel(this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setAccessibleName(QStringLiteral("Status"));
+    lbStatus->setWordWrap(true);
+    lbStatus->setContentsMargins(8, 3, 8, 3);
+    QPalette sp = lbStatus->palette();
+    sp.setColor(QPalette::WindowText, Qt::darkRed);
+    lbStatus->setPalette(sp);
+    lbStatus->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnTop);
     layout->addWidget(cxEventView, 1);
+    layout->addWidget(lbStatus);
 
     dlgPeriod = new TPeriodDialog(this);
     dlgPeriod->setObjectName(QStringLiteral("dlgPeriod"));
@@ -216,6 +184,13 @@ void TfrmPeriodEvents::setPeriod(TDateTime start, TDateTime end)
 void TfrmPeriodEvents::acUpdatePeriodExecute()
 {
     edtNovo->setText(PeriodText(m_start, m_end));
+}
+
+void TfrmPeriodEvents::setRefreshError(const QString &errorText)
+{
+    m_refreshError = errorText;
+    lbStatus->setText(errorText.isEmpty() ? QString() : QStringLiteral("Osvježavanje nije uspjelo: ") + errorText);
+    lbStatus->setVisible(!errorText.isEmpty());
 }
 
 void TfrmPeriodEvents::edtNovoPropertiesButtonClick()
@@ -359,7 +334,7 @@ QString TfrmPeriodEvents::DurationSummaryGetText(const QVariant &value, const QS
 {
     if (value.isNull())
         return text;
-    return DurationDaysText(value.toDouble());
+    return DurationDaysText(value.toDouble(), LongTimeFormat());
 }
 
 TGridSummaryItem TfrmPeriodEvents::durationSummary(int column)

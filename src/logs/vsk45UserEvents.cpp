@@ -1,4 +1,5 @@
 #include "logs/vsk45UserEvents.h"
+#include "logs/omxcUserEvents.h"
 
 TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
 {
@@ -6,22 +7,25 @@ TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     setWindowTitle(QStringLiteral("User events"));
 
     TGridView *g = cxEventView;
-    cxEventViewUserID = g->addColumn(TGridColumn(QStringLiteral("cxEventViewUserID"), QStringLiteral("UserID"),
-                                                 TGridType::Integer).setVisible(false));
-    cxEventViewUser = g->addColumn(TGridColumn(QStringLiteral("cxEventViewUser"), QStringLiteral("User"))
-                                       .setVisible(false));
-    cxEventViewStart = g->addColumn(TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Login"),
-                                                TGridType::DateTime).setWidth(165));
-    cxEventViewEnd = g->addColumn(TGridColumn(QStringLiteral("cxEventViewEnd"), QStringLiteral("Logout"),
-                                              TGridType::DateTime).setWidth(165));
-    cxEventViewDuration = g->addColumn(TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"),
-                                                   TGridType::Time).setWidth(95));
-    cxEventViewApplication = g->addColumn(TGridColumn(QStringLiteral("cxEventViewApplication"),
-                                                      QStringLiteral("Application")).setWidth(170).setBold());
-    cxEventViewHost = g->addColumn(TGridColumn(QStringLiteral("cxEventViewHost"), QStringLiteral("Host")).setWidth(170));
-    cxEventViewConnectionID = g->addColumn(TGridColumn(QStringLiteral("cxEventViewConnectionID"),
-                                                       QStringLiteral("ConnectionID"), TGridType::Integer)
-                                               .setVisible(false));
+    auto add = [g](Column column, const TGridColumn &definition) {
+        [[maybe_unused]] const int index = g->addColumn(definition);
+        Q_ASSERT(index == column);
+    };
+    add(cxEventViewUserID, TGridColumn(QStringLiteral("cxEventViewUserID"), QStringLiteral("UserID"),
+                                       TGridType::Integer).setVisible(false));
+    add(cxEventViewUser, TGridColumn(QStringLiteral("cxEventViewUser"), QStringLiteral("User")).setVisible(false));
+    add(cxEventViewStart, TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Login"),
+                                      TGridType::DateTime).setWidth(165));
+    add(cxEventViewEnd, TGridColumn(QStringLiteral("cxEventViewEnd"), QStringLiteral("Logout"),
+                                    TGridType::DateTime).setWidth(165));
+    add(cxEventViewDuration, TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"),
+                                         TGridType::Time).setWidth(95));
+    add(cxEventViewApplication,
+        TGridColumn(QStringLiteral("cxEventViewApplication"), QStringLiteral("Application")).setWidth(170).setBold());
+    add(cxEventViewHost, TGridColumn(QStringLiteral("cxEventViewHost"), QStringLiteral("Host")).setWidth(170));
+    add(cxEventViewConnectionID, TGridColumn(QStringLiteral("cxEventViewConnectionID"),
+                                             QStringLiteral("ConnectionID"), TGridType::Integer)
+                                     .setVisible(false));
     TGridModel *m = g->model();
     m->setGroupColumns({cxEventViewUser});
     m->setSortColumns({{cxEventViewStart, Qt::DescendingOrder}});
@@ -35,37 +39,34 @@ TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
 
 void TfrmUserEvents::acRefreshExecute()
 {
+    const TUserEventList list = LoadUserEventList(connection(), periodStart(), periodEnd());
+    setRefreshError(list.ErrorText);
+    if (!list.Ok)
+        return;
     TGridModel *m = cxEventView->model();
     m->beginUpdate();
-    {
-        TOMXDirQuery q(connection());
-        q.SQL = QStringLiteral("SELECT A.*, B.UserName FROM userevents AS A LEFT JOIN users AS B ON A.UserID=B.UserID WHERE ")
-                + periodCondition(QStringLiteral("A.UserLogin"))
-                + QStringLiteral(" ORDER BY A.UserID,A.UserLogin DESC");
-        if (connection())
-            q.Open();
-        m->setRecordCount(0);
-        for (int i = 0; i < q.RecordCount; ++i) {
-            const int r = m->appendRecord();
-            m->setValue(r, cxEventViewUserID, StrToIntDef(q.FieldByName(QStringLiteral("UserID")), 0));
-            m->setValue(r, cxEventViewUser, q.FieldByName(QStringLiteral("UserName")));
-            const TDateTime login = SQLToDateTime(q.FieldByName(QStringLiteral("UserLogin")));
-            const TDateTime logout = SQLToDateTime(q.FieldByName(QStringLiteral("UserLogout")));
-            m->setValue(r, cxEventViewStart, login);
-            // A session without a log-out (still running, or ended without one) has no
-            // log-out time and no duration.
-            if (!logout.isZero()) {
-                m->setValue(r, cxEventViewEnd, logout);
-                m->setValue(r, cxEventViewDuration, QVariant((logout - login).days()));
-            }
-            m->setValue(r, cxEventViewApplication, q.FieldByName(QStringLiteral("UserApplication")));
-            m->setValue(r, cxEventViewHost, q.FieldByName(QStringLiteral("UserHost")));
-            m->setValue(r, cxEventViewConnectionID, StrToIntDef(q.FieldByName(QStringLiteral("ConnectionID")), 0));
-            q.Next();
-        }
-    }
+    m->setRecordCount(0);
+    for (const TUserEventListRow &row : list.Rows)
+        fillRecord(m->appendRecord(), row);
     m->endUpdate();
     cxEventView->expandAll();
+}
+
+void TfrmUserEvents::fillRecord(int record, const TUserEventListRow &row)
+{
+    TGridModel *m = cxEventView->model();
+    m->setValue(record, cxEventViewUserID, row.UserID);
+    m->setValue(record, cxEventViewUser, row.UserName);
+    m->setValue(record, cxEventViewStart, row.Login);
+    // A run without a log-out (still running, or ended without one) has no log-out time
+    // and no duration, so the sums leave it out.
+    if (row.Logout) {
+        m->setValue(record, cxEventViewEnd, *row.Logout);
+        m->setValue(record, cxEventViewDuration, QVariant(*row.durationDays()));
+    }
+    m->setValue(record, cxEventViewApplication, row.Application);
+    m->setValue(record, cxEventViewHost, row.Host);
+    m->setValue(record, cxEventViewConnectionID, row.ConnectionID);
 }
 
 void TfrmUserEvents::cxEventViewCustomDrawCell(TGridCellDraw *e)

@@ -3,10 +3,24 @@
 // the console's own log-in highlighted.
 #include "logs/vsk45PeriodEvents.h"
 
+struct TUserEventListRow;
+
 class TfrmUserEvents : public TfrmPeriodEvents {
     Q_OBJECT
 public:
     explicit TfrmUserEvents(QWidget *parent = nullptr);
+
+    // Columns of cxEventView.
+    enum Column {
+        cxEventViewUserID,
+        cxEventViewUser,
+        cxEventViewStart,
+        cxEventViewEnd,
+        cxEventViewDuration,
+        cxEventViewApplication,
+        cxEventViewHost,
+        cxEventViewConnectionID,
+    };
 
     // Inputs handed over by the opener.
     void setAdminEmail(const QString &email) { m_adminEmail = email; }
@@ -14,20 +28,14 @@ public:
     void setConnectionID(int id) { m_connectionID = id; }
     int connectionID() const { return m_connectionID; }
 
-    // Grid columns
-    int cxEventViewUserID = -1;
-    int cxEventViewUser = -1;
-    int cxEventViewStart = -1;
-    int cxEventViewEnd = -1;
-    int cxEventViewDuration = -1;
-    int cxEventViewApplication = -1;
-    int cxEventViewHost = -1;
-    int cxEventViewConnectionID = -1;
-
+    // Reloads the period's rows; when the read fails the grid keeps its rows and the
+    // status line shows the error.
     void acRefreshExecute() override;
-    void cxEventViewCustomDrawCell(TGridCellDraw *e);
 
 private:
+    void fillRecord(int record, const TUserEventListRow &row);
+    void cxEventViewCustomDrawCell(TGridCellDraw *e);
+
     QString m_adminEmail;
     QString m_dataDir;
     int m_connectionID = 0;

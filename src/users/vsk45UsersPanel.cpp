@@ -1,12 +1,9 @@
 #include "users/vsk45UsersPanel.h"
 #include "base/vsk45Images.h"
-#include "db/omxcDirQuery.h"
+#include "users/omxcUserList.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-const QString kUngrouped = QStringLiteral("Negrupirano");
-}
 
 TUsersPanel::TUsersPanel(QWidget *parent) : QWidget(parent)
 {
@@ -16,20 +13,23 @@ TUsersPanel::TUsersPanel(QWidget *parent) : QWidget(parent)
     cxUsersView->setAccessibleName(QStringLiteral("Users"));
     TGridView *g = cxUsersView;
 
-    cxUsersViewUserName = g->addColumn(TGridColumn(QStringLiteral("cxUsersViewUserName"), QStringLiteral("User name"))
-                                           .setBold().setWidth(300));
-    cxUsersViewIsAdmin = g->addColumn(
+    auto add = [g](Column column, const TGridColumn &definition) {
+        [[maybe_unused]] const int index = g->addColumn(definition);
+        Q_ASSERT(index == column);
+    };
+    add(cxUsersViewUserName,
+        TGridColumn(QStringLiteral("cxUsersViewUserName"), QStringLiteral("User name")).setBold().setWidth(300));
+    add(cxUsersViewIsAdmin,
         TGridColumn(QStringLiteral("cxUsersViewIsAdmin"), QStringLiteral("Privilegies"), TGridType::Boolean)
             .setWidth(200)
             .setLookup({{false, QStringLiteral("Ordinary"), 0}, {true, QStringLiteral("Administrator"), 1}},
                        {PrivilegeImage(0), PrivilegeImage(1)}));
-    // Hidden columns after the shown ones, so that a focused row's cell is a shown one.
-    cxUsersViewUserID = g->addColumn(TGridColumn(QStringLiteral("cxUsersViewUserID"), QStringLiteral("UserID"),
-                                                 TGridType::Integer).setVisible(false));
-    cxUsersViewGroupName = g->addColumn(TGridColumn(QStringLiteral("cxUsersViewGroupName"), QStringLiteral("Group"))
-                                            .setVisible(false));
-    cxUsersViewGroupID = g->addColumn(TGridColumn(QStringLiteral("cxUsersViewGroupID"), QStringLiteral("GroupID"),
-                                                  TGridType::Integer).setVisible(false));
+    add(cxUsersViewUserID, TGridColumn(QStringLiteral("cxUsersViewUserID"), QStringLiteral("UserID"),
+                                       TGridType::Integer).setVisible(false));
+    add(cxUsersViewGroupName,
+        TGridColumn(QStringLiteral("cxUsersViewGroupName"), QStringLiteral("Group")).setVisible(false));
+    add(cxUsersViewGroupID, TGridColumn(QStringLiteral("cxUsersViewGroupID"), QStringLiteral("GroupID"),
+                                        TGridType::Integer).setVisible(false));
 
     TGridModel *m = g->model();
     m->setGroupColumns({cxUsersViewGroupName});
@@ -41,60 +41,78 @@ TUsersPanel::TUsersPanel(QWidget *parent) : QWidget(parent)
     g->setFooterVisible(true);
     g->setIncrementalSearch(true);
 
+    lbUsersStatus = new QLabel(this);
+    lbUsersStatus->setObjectName(QStringLiteral("lbUsersStatus"));
+    lbUsersStatus->setAccessibleName(QStringLiteral("Users status"));
+    lbUsersStatus->setWordWrap(true);
+    lbUsersStatus->setContentsMargins(6, 2, 6, 2);
+    QPalette pal = lbUsersStatus->palette();
+    pal.setColor(QPalette::WindowText, Qt::darkRed);
+    lbUsersStatus->setPalette(pal);
+    lbUsersStatus->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(g);
+    layout->addWidget(g, 1);
+    layout->addWidget(lbUsersStatus);
 
     connect(g, &TGridView::focusedRecordChanged, this, [this] { cxUsersViewFocusedRecordChanged(); });
     connect(g, &TGridView::recordDoubleClicked, this, &TUsersPanel::cxUsersViewDblClick);
 }
 
-void TUsersPanel::SetContextMenu(QMenu *menu)
+void TUsersPanel::setContextMenu(QMenu *menu)
 {
     cxUsersView->setContextMenu(menu);
 }
 
 void TUsersPanel::acRefreshUsersExecute()
 {
-    const int focusedUser = FocusedUserID();
+    const TUserList list = LoadUserList(m_connection);
+    if (!list.Ok) {
+        m_refreshError = list.ErrorText;
+        lbUsersStatus->setText(QStringLiteral("Osvježavanje korisnika nije uspjelo: ") + list.ErrorText);
+        lbUsersStatus->show();
+        cxUsersViewFocusedRecordChanged();
+        return;
+    }
+    m_refreshError.clear();
+    lbUsersStatus->hide();
+    lbUsersStatus->clear();
+
+    const int focusedUser = focusedUserID();
     TGridModel *m = cxUsersView->model();
     m->beginUpdate();
-    {
-        m->setRecordCount(0);
-        TOMXDirQuery q(m_connection);
-        q.SQL = QStringLiteral("SELECT A.*, B.UserGroupName FROM users AS A LEFT JOIN usergroups AS B "
-                               "ON A.UserGroupID=B.UserGroupID ORDER BY A.UserName");
-        if (m_connection)
-            q.Open();
-        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-            const int r = m->appendRecord();
-            const int groupID = q.FieldAsInt(QStringLiteral("UserGroupID"), 0);
-            m->setValue(r, cxUsersViewUserID, q.FieldAsInt(QStringLiteral("UserID"), 0));
-            m->setValue(r, cxUsersViewUserName, q.FieldByName(QStringLiteral("UserName")));
-            m->setValue(r, cxUsersViewIsAdmin, q.FieldAsFlag(QStringLiteral("IsAdmin")));
-            m->setValue(r, cxUsersViewGroupName,
-                        groupID == 0 ? kUngrouped : q.FieldByName(QStringLiteral("UserGroupName")));
-            m->setValue(r, cxUsersViewGroupID, groupID);
-        }
-    }
+    m->setRecordCount(0);
+    for (const TUserListRow &row : list.Rows)
+        fillRecord(m->appendRecord(), row);
     m->endUpdate();
     cxUsersView->expandAll();
     if (focusedUser != 0 && recordOfUser(focusedUser) >= 0)
-        FocusUser(focusedUser);
+        focusUser(focusedUser);
     cxUsersViewFocusedRecordChanged();
 }
 
-int TUsersPanel::UserIDOfRecord(int record) const
+void TUsersPanel::fillRecord(int record, const TUserListRow &row)
+{
+    TGridModel *m = cxUsersView->model();
+    m->setValue(record, cxUsersViewUserID, row.UserID);
+    m->setValue(record, cxUsersViewUserName, row.UserName);
+    m->setValue(record, cxUsersViewIsAdmin, row.IsAdmin);
+    m->setValue(record, cxUsersViewGroupName, row.GroupName);
+    m->setValue(record, cxUsersViewGroupID, row.UserGroupID);
+}
+
+int TUsersPanel::userIDOfRecord(int record) const
 {
     if (record < 0 || record >= cxUsersView->model()->recordCount())
         return 0;
     return cxUsersView->model()->value(record, cxUsersViewUserID).toInt();
 }
 
-int TUsersPanel::FocusedUserID() const
+int TUsersPanel::focusedUserID() const
 {
-    return UserIDOfRecord(cxUsersView->focusedRecordIndex());
+    return userIDOfRecord(cxUsersView->focusedRecordIndex());
 }
 
 int TUsersPanel::recordOfUser(int userID) const
@@ -106,7 +124,7 @@ int TUsersPanel::recordOfUser(int userID) const
     return -1;
 }
 
-bool TUsersPanel::FocusUser(int userID)
+bool TUsersPanel::focusUser(int userID)
 {
     const int record = recordOfUser(userID);
     if (record < 0)
@@ -117,7 +135,7 @@ bool TUsersPanel::FocusUser(int userID)
 
 void TUsersPanel::cxUsersViewFocusedRecordChanged()
 {
-    emit focusedRecordChanged(HasFocusedRecord());
+    emit focusedRecordChanged(hasFocusedRecord());
 }
 
 void TUsersPanel::cxUsersViewDblClick(int record)

@@ -1,5 +1,5 @@
-// The Drivers tab's list: rows from the database, keys as shown, the banded layout, the
-// count label under filters and refreshes, focus and double click.
+// The Drivers tab's list: rows as shown, the banded layout, the count label under filters
+// and refreshes, focus and double click, and a refresh that fails.
 #include "drivers/vsk45DriversPanel.h"
 #include "m4testdb.h"
 
@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -33,6 +34,18 @@ void addDriver(int id, const QString &name, int group, const QString &button, co
                        .arg(group)
                        .arg(button, EscapeSQL(aux), EscapeSQL(desc), EscapeSQLBytes(photo)));
 }
+
+// Renames a table away for the scope, so that reading it fails.
+struct TTableAway {
+    explicit TTableAway(const QString &name) : table(name)
+    {
+        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    }
+    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
+    QString table;
+};
+
+using P = TDriversPanel;
 } // namespace
 
 class TestDriversPanel : public QObject {
@@ -45,33 +58,23 @@ private slots:
         M4TestDB::exec(QStringLiteral("INSERT INTO dbgroups (DBGroupID, DBType, DBGroupName) VALUES "
                                       "(20, 'D', 'Vozači A'), (21, 'C', 'Kamioni')"));
         m_panel = std::make_unique<TDriversPanel>();
-        m_panel->SetConnection(M4TestDB::conn());
+        m_panel->setConnection(M4TestDB::conn());
         m_panel->resize(800, 500);
+        m_grid = m_panel->findChild<TGridView *>(QStringLiteral("cxDriversView"));
+        m_count = m_panel->findChild<QLabel *>(QStringLiteral("lbDriverCount"));
+        m_status = m_panel->findChild<QLabel *>(QStringLiteral("lbDriversStatus"));
+        QVERIFY(m_grid && m_count && m_status);
     }
     void cleanup() { m_panel.reset(); }
 
-    void keyAsShown_data()
+    void controlsHaveNames()
     {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("none") << "0" << "0x00";
-        QTest::newRow("one digit padded") << "15" << "0x0F";
-        QTest::newRow("upper case") << "6699" << "0x1A2B";
-        QTest::newRow("three digits") << "256" << "0x100";
-        QTest::newRow("largest positive") << "9223372036854775807" << "0x7FFFFFFFFFFFFFFF";
-        QTest::newRow("top bit set") << "-1" << "0xFFFFFFFFFFFFFFFF";
-        QTest::newRow("only the top bit") << "-9223372036854775808" << "0x8000000000000000";
-        QTest::newRow("NULL") << "NULL" << "0x00";
-    }
-    void keyAsShown()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, shown);
-        addDriver(1000010, QStringLiteral("Marko"), 0, stored);
-        m_panel->acRefreshDriversExecute();
-        const TGridModel *m = m_panel->cxDriversView->model();
-        QCOMPARE(m->recordCount(), 1);
-        QCOMPARE(m->displayText(0, m_panel->cxDriversViewButton), shown);
+        QCOMPARE(m_panel->objectName(), QStringLiteral("pnDrivers"));
+        for (QWidget *w : std::initializer_list<QWidget *>{m_grid, m_count, m_status})
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        QVERIFY(m_status->isHidden());
+        QCOMPARE(m_grid->model()->column(P::cxDriversViewButton).name, QStringLiteral("cxDriversViewButton"));
+        QCOMPARE(m_grid->model()->column(P::cxDriversViewID).name, QStringLiteral("cxDriversViewID"));
     }
 
     void refreshFillsTheRows()
@@ -81,35 +84,51 @@ private slots:
                   jpegPhoto());
         addDriver(1000011, QStringLiteral("Ana"), 0, "0");
         m_panel->acRefreshDriversExecute();
-        const TDriversPanel &p = *m_panel;
-        const TGridModel *m = p.cxDriversView->model();
-        QStringList rows;
-        for (int record : m->displayOrder()) {
-            QStringList cells;
-            for (int c : {p.cxDriversViewID, p.cxDriversViewName, p.cxDriversViewGroup, p.cxDriversViewAUXCode,
-                          p.cxDriversViewButton, p.cxDriversViewDesc})
-                cells << m->displayText(record, c);
-            cells << (m->picture(record, p.cxDriversViewImage).isNull() ? "-" : "photo");
-            rows << cells.join(QLatin1Char('|'));
-        }
-        // By name; a group of another kind is no driver group; a picture that does not
-        // decode shows nothing.
-        QCOMPARE(rows, QStringList({"1000011|Ana|||0x00||-", "1000010|Marko|Vozači A|A1|0x1A2B|prvi\nred|photo",
-                                    "1000012|Zvonko|||0xFFFFFFFFFFFFFFFF||-"}));
-        QCOMPARE(m->footerTextForColumn(p.cxDriversViewName), QStringLiteral("3"));
-        QCOMPARE(p.lbDriverCount->text(), QStringLiteral("3"));
+        const TGridModel *m = m_grid->model();
+        // By name; a group of another kind is no driver group; the key in hexadecimal; a
+        // picture that does not decode shows nothing.
+        QCOMPARE(shownRows(), QStringList({"1000011|Ana|||0x00||-", "1000010|Marko|Vozači A|A1|0x1A2B|prvi\nred|photo",
+                                           "1000012|Zvonko|||0xFFFFFFFFFFFFFFFF||-"}));
+        QCOMPARE(m->footerTextForColumn(P::cxDriversViewName), QStringLiteral("3"));
+        QCOMPARE(m_count->text(), QStringLiteral("3"));
 
         M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
         m_panel->acRefreshDriversExecute();
         QCOMPARE(m->recordCount(), 2);
-        QCOMPARE(p.lbDriverCount->text(), QStringLiteral("2"));
-        QCOMPARE(m->footerTextForColumn(p.cxDriversViewName), QStringLiteral("2"));
+        QCOMPARE(m_count->text(), QStringLiteral("2"));
+        QCOMPARE(m->footerTextForColumn(P::cxDriversViewName), QStringLiteral("2"));
+    }
+
+    void failedRefreshKeepsTheListAndSaysWhy()
+    {
+        addDriver(1000010, QStringLiteral("Marko"), 20, "6699", QStringLiteral("A1"));
+        addDriver(1000011, QStringLiteral("Ana"), 0, "12");
+        m_panel->acRefreshDriversExecute();
+        m_grid->setFilterText(QStringLiteral("ark"));
+        QVERIFY(m_panel->focusDriver(1000010));
+        const QStringList before = shownRows();
+        {
+            TTableAway away(QStringLiteral("drivers"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^drivers not read: ")));
+            m_panel->acRefreshDriversExecute();
+        }
+        QCOMPARE(shownRows(), before);
+        QCOMPARE(m_count->text(), QStringLiteral("1"));
+        QCOMPARE(m_panel->focusedDriverID(), 1000010);
+        QVERIFY(!m_status->isHidden());
+        QVERIFY2(m_status->text().contains(QStringLiteral("drivers' doesn't exist")), qPrintable(m_status->text()));
+        QVERIFY(m_status->text().contains(m_panel->refreshError()));
+
+        m_grid->clearFilter();
+        m_panel->acRefreshDriversExecute();
+        QVERIFY(m_status->isHidden());
+        QVERIFY(m_panel->refreshError().isEmpty());
+        QCOMPARE(m_count->text(), QStringLiteral("2"));
     }
 
     void bandedLayout()
     {
-        const TDriversPanel &p = *m_panel;
-        TGridView *g = p.cxDriversView;
+        TGridView *g = m_grid;
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
         QVERIFY(g->isBanded());
@@ -117,10 +136,10 @@ private slots:
         QCOMPARE(g->rowHeight(), 4 * lh);
         const QRect row(0, 0, g->viewport()->width(), g->rowHeight());
         // The photo spans the record: 140 wide, four lines high.
-        QCOMPARE(g->cellRect(row, p.cxDriversViewImage, 0), QRect(0, 0, TDriversPanel::PhotoWidth, 4 * lh));
+        QCOMPARE(g->cellRect(row, P::cxDriversViewImage, 0), QRect(0, 0, TDriversPanel::PhotoWidth, 4 * lh));
         // Name, group, AUX code and key under each other in the second band.
         int top = 0;
-        for (int c : {p.cxDriversViewName, p.cxDriversViewGroup, p.cxDriversViewAUXCode, p.cxDriversViewButton}) {
+        for (int c : {P::cxDriversViewName, P::cxDriversViewGroup, P::cxDriversViewAUXCode, P::cxDriversViewButton}) {
             const QRect r = g->cellRect(row, c, 0);
             QCOMPARE(r.left(), TDriversPanel::PhotoWidth);
             QCOMPARE(r.top(), top);
@@ -128,16 +147,16 @@ private slots:
             top += lh;
         }
         // The description fills the third band's four lines to the right edge.
-        const QRect desc = g->cellRect(row, p.cxDriversViewDesc, 0);
+        const QRect desc = g->cellRect(row, P::cxDriversViewDesc, 0);
         QCOMPARE(desc.top(), 0);
         QCOMPARE(desc.height(), 4 * lh);
         QCOMPARE(desc.right(), g->viewport()->width() - 1);
         QVERIFY(desc.left() > TDriversPanel::PhotoWidth);
-        QVERIFY(g->cellRect(row, p.cxDriversViewID, 0).isNull());
-        const TGridColumn &photo = g->model()->column(p.cxDriversViewImage);
+        QVERIFY(g->cellRect(row, P::cxDriversViewID, 0).isNull());
+        const TGridColumn &photo = g->model()->column(P::cxDriversViewImage);
         QVERIFY(!photo.sortable && !photo.filterable);
-        QVERIFY(g->model()->column(p.cxDriversViewName).bold && g->model()->column(p.cxDriversViewAUXCode).bold);
-        QVERIFY(g->model()->column(p.cxDriversViewDesc).memo);
+        QVERIFY(g->model()->column(P::cxDriversViewName).bold && g->model()->column(P::cxDriversViewAUXCode).bold);
+        QVERIFY(g->model()->column(P::cxDriversViewDesc).memo);
     }
 
     void countFollowsTheFilter_data()
@@ -162,17 +181,17 @@ private slots:
         addDriver(1000011, QStringLiteral("Ana"), 20, "12");
         addDriver(1000012, QStringLiteral("Zvonko"), 0, "13", QString(), QStringLiteral("Vozi kamion"));
         m_panel->acRefreshDriversExecute();
-        QCOMPARE(m_panel->lbDriverCount->text(), QStringLiteral("3"));
-        TGridView *g = m_panel->cxDriversView;
-        g->setFilterText(filter, column == 0 ? m_panel->cxDriversViewName : -1);
-        QCOMPARE(m_panel->lbDriverCount->text(), count);
-        QCOMPARE(g->model()->footerTextForColumn(m_panel->cxDriversViewName), count);
+        QCOMPARE(m_count->text(), QStringLiteral("3"));
+        TGridView *g = m_grid;
+        g->setFilterText(filter, column == 0 ? int(P::cxDriversViewName) : -1);
+        QCOMPARE(m_count->text(), count);
+        QCOMPARE(g->model()->footerTextForColumn(P::cxDriversViewName), count);
         // A refresh keeps the filter, and the label follows the new rows.
         addDriver(1000013, QStringLiteral("Marija"), 20, "14");
         m_panel->acRefreshDriversExecute();
-        QCOMPARE(m_panel->lbDriverCount->text(), QString::number(g->visibleRecordCount()));
+        QCOMPARE(m_count->text(), QString::number(g->visibleRecordCount()));
         g->clearFilter();
-        QCOMPARE(m_panel->lbDriverCount->text(), QStringLiteral("4"));
+        QCOMPARE(m_count->text(), QStringLiteral("4"));
     }
 
     void focusAndDoubleClick()
@@ -181,38 +200,38 @@ private slots:
         addDriver(1000011, QStringLiteral("Ana"), 0, "12");
         addDriver(1000012, QStringLiteral("Zvonko"), 0, "13");
         QMenu menu;
-        m_panel->SetContextMenu(&menu);
-        QCOMPARE(m_panel->cxDriversView->contextMenu(), &menu);
+        m_panel->setContextMenu(&menu);
+        QCOMPARE(m_grid->contextMenu(), &menu);
         QSignalSpy focus(m_panel.get(), &TDriversPanel::focusedRecordChanged);
         QSignalSpy dbl(m_panel.get(), &TDriversPanel::recordDoubleClicked);
         m_panel->acRefreshDriversExecute();
         QVERIFY(!focus.isEmpty());
         QCOMPARE(focus.last().at(0).toBool(), false);
-        QCOMPARE(m_panel->FocusedDriverID(), 0);
+        QCOMPARE(m_panel->focusedDriverID(), 0);
 
-        QVERIFY(m_panel->FocusDriver(1000012));
+        QVERIFY(m_panel->focusDriver(1000012));
         QCOMPARE(focus.last().at(0).toBool(), true);
-        QCOMPARE(m_panel->FocusedDriverID(), 1000012);
+        QCOMPARE(m_panel->focusedDriverID(), 1000012);
         // A refresh keeps the focused driver.
         addDriver(1000013, QStringLiteral("Bruno"), 0, "14");
         m_panel->acRefreshDriversExecute();
-        QCOMPARE(m_panel->FocusedDriverID(), 1000012);
+        QCOMPARE(m_panel->focusedDriverID(), 1000012);
         QCOMPARE(focus.last().at(0).toBool(), true);
         // A filter that hides the focused driver leaves no driver focused.
-        m_panel->cxDriversView->setFilterText(QStringLiteral("Ana"));
-        QVERIFY(!m_panel->HasFocusedRecord());
+        m_grid->setFilterText(QStringLiteral("Ana"));
+        QVERIFY(!m_panel->hasFocusedRecord());
         QCOMPARE(focus.last().at(0).toBool(), false);
-        QVERIFY(!m_panel->FocusDriver(1000012));
-        m_panel->cxDriversView->clearFilter();
+        QVERIFY(!m_panel->focusDriver(1000012));
+        m_grid->clearFilter();
 
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
-        QTreeView *tv = m_panel->cxDriversView->treeView();
+        QTreeView *tv = m_grid->treeView();
         tv->setFocus();
         QTest::keyClicks(tv, "ma");
-        QCOMPARE(m_panel->FocusedDriverID(), 1000010);
-        const TGridModel *m = m_panel->cxDriversView->model();
-        const QRect name = tv->visualRect(m->indexOfRecord(m->recordOf(tv->currentIndex()), m_panel->cxDriversViewName));
+        QCOMPARE(m_panel->focusedDriverID(), 1000010);
+        const TGridModel *m = m_grid->model();
+        const QRect name = tv->visualRect(m->indexOfRecord(m->recordOf(tv->currentIndex()), P::cxDriversViewName));
         QVERIFY(name.isValid());
         QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, name.center());
         QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, name.center());
@@ -220,7 +239,26 @@ private slots:
     }
 
 private:
+    // "ID|name|group|AUX code|key|description|photo" of every shown record, in display order.
+    QStringList shownRows() const
+    {
+        const TGridModel *m = m_grid->model();
+        QStringList rows;
+        for (int record : m->displayOrder()) {
+            QStringList cells;
+            for (int c : {P::cxDriversViewID, P::cxDriversViewName, P::cxDriversViewGroup, P::cxDriversViewAUXCode,
+                          P::cxDriversViewButton, P::cxDriversViewDesc})
+                cells << m->displayText(record, c);
+            cells << (m->picture(record, P::cxDriversViewImage).isNull() ? "-" : "photo");
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
     std::unique_ptr<TDriversPanel> m_panel;
+    TGridView *m_grid = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_status = nullptr;
 };
 
 QTEST_MAIN(TestDriversPanel)

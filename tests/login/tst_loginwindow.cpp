@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
@@ -28,6 +29,29 @@ public:
     }
 };
 
+// A control of a window, found by its name.
+template <class T>
+T *control(const QObject &window, const char *name)
+{
+    T *c = window.findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QComboBox *userChoice(const TfrmLogin &dlg) { return control<QComboBox>(dlg, "edtUserName"); }
+QLineEdit *passwordField(const TfrmLogin &dlg) { return control<QLineEdit>(dlg, "edtPassword"); }
+
+// Renames a table away for the scope, so that reading it fails.
+struct TTableAway {
+    explicit TTableAway(const QString &name) : table(name)
+    {
+        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    }
+    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
+    QString table;
+};
+
 } // namespace
 
 class TestLoginWindow : public QObject {
@@ -35,6 +59,7 @@ class TestLoginWindow : public QObject {
 private slots:
     void init();
 
+    void controlsHaveNames();
     void preselection_data();
     void preselection();
     void enterMovesFocusThenLogsIn();
@@ -42,6 +67,7 @@ private slots:
     void cancel_data();
     void cancel();
     void backgroundClickMakesTheAttempt();
+    void failedUserListIsShown();
 
     void commandLine_data();
     void commandLine();
@@ -69,23 +95,37 @@ void TestLoginWindow::init()
 
 void TestLoginWindow::prepare(TfrmLogin &dlg, TOMXUser &user, int lastUserID, const QStringList &args)
 {
-    dlg.SetConnection(M4TestDB::conn());
-    dlg.SetLastUserID(lastUserID);
-    dlg.SetUser(&user);
-    dlg.SetApplicationName(QStringLiteral("Administrator"));
-    dlg.SetCommandLine(args);
+    dlg.setConnection(M4TestDB::conn());
+    dlg.setLastUserID(lastUserID);
+    dlg.setUser(&user);
+    dlg.setApplicationName(QStringLiteral("Administrator"));
+    dlg.setCommandLine(args);
 }
 
 int TestLoginWindow::runWindow(TfrmLogin &dlg, const std::function<void()> &script)
 {
     QTimer::singleShot(0, &dlg, [&dlg, script] {
-        const bool opened = QTest::qWaitFor([&] { return dlg.IsOpen(); }, 5000);
+        const bool opened = QTest::qWaitFor([&] { return dlg.isOpen(); }, 5000);
         if (opened)
             script();
-        if (dlg.isVisible() && !dlg.tmScroll->isActive())
-            dlg.btnCancelClick();
+        if (dlg.isVisible() && !control<QTimer>(dlg, "tmScroll")->isActive())
+            QTest::mouseClick(control<QToolButton>(dlg, "btnCancel"), Qt::LeftButton);
     });
-    return dlg.Execute();
+    return dlg.execute();
+}
+
+void TestLoginWindow::controlsHaveNames()
+{
+    TfrmLogin dlg;
+    QCOMPARE(dlg.objectName(), QStringLiteral("frmLogin"));
+    for (const char *name : {"lbUserName", "lbPassword", "lbApplication", "lbApplicationShadow", "edtUserName",
+                             "edtPassword", "btnLogin", "btnCancel"})
+        QVERIFY2(!control<QWidget>(dlg, name)->accessibleName().isEmpty(), name);
+    QCOMPARE(userChoice(dlg)->accessibleName(), QStringLiteral("User name"));
+    QCOMPARE(passwordField(dlg)->accessibleName(), QStringLiteral("Password"));
+    TfrmPassInput prompt;
+    for (const char *name : {"lbPass", "edtPass", "btnOk", "btnCancel"})
+        QVERIFY2(!control<QWidget>(prompt, name)->accessibleName().isEmpty(), name);
 }
 
 void TestLoginWindow::preselection_data()
@@ -109,12 +149,13 @@ void TestLoginWindow::preselection()
     QStringList names;
     QSize size;
     runWindow(dlg, [&] {
-        chosenSeen = dlg.edtUserName->currentText();
+        chosenSeen = userChoice(dlg)->currentText();
         focusSeen = dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString();
-        for (int i = 0; i < dlg.edtUserName->count(); ++i)
-            names << dlg.edtUserName->itemText(i);
+        for (int i = 0; i < userChoice(dlg)->count(); ++i)
+            names << userChoice(dlg)->itemText(i);
         title = dlg.windowTitle();
-        caption = dlg.lbApplication->text() + QLatin1Char('/') + dlg.lbApplicationShadow->text();
+        caption = control<QLabel>(dlg, "lbApplication")->text() + QLatin1Char('/')
+                  + control<QLabel>(dlg, "lbApplicationShadow")->text();
         size = dlg.size();
     });
     QCOMPARE(chosenSeen, chosen);
@@ -124,7 +165,8 @@ void TestLoginWindow::preselection()
     QCOMPARE(caption, QStringLiteral("Administrator/Administrator"));
     QCOMPARE(size, QSize(336, 84));
     QCOMPARE(dlg.LoginResult, int(lrCancelled));
-    QCOMPARE(dlg.tmScroll->interval(), 5);
+    QCOMPARE(control<QTimer>(dlg, "tmScroll")->interval(), 5);
+    QVERIFY(dlg.readError().isEmpty());
 }
 
 void TestLoginWindow::enterMovesFocusThenLogsIn()
@@ -134,17 +176,17 @@ void TestLoginWindow::enterMovesFocusThenLogsIn()
     prepare(dlg, user, 0);
     QString afterEnter;
     const int result = runWindow(dlg, [&] {
-        dlg.edtUserName->setCurrentIndex(dlg.edtUserName->findText(QStringLiteral("Marko")));
-        QTest::keyClick(dlg.edtUserName, Qt::Key_Return);
+        userChoice(dlg)->setCurrentIndex(userChoice(dlg)->findText(QStringLiteral("Marko")));
+        QTest::keyClick(userChoice(dlg), Qt::Key_Return);
         afterEnter = dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString();
-        QTest::keyClicks(dlg.edtPassword, QStringLiteral("lozinka"));
-        QTest::keyClick(dlg.edtPassword, Qt::Key_Return);
+        QTest::keyClicks(passwordField(dlg), QStringLiteral("lozinka"));
+        QTest::keyClick(passwordField(dlg), Qt::Key_Return);
     });
     QCOMPARE(afterEnter, QStringLiteral("edtPassword"));
     QCOMPARE(result, int(lrAccepted));
     QCOMPARE(user.UserID, 1000002);
     QVERIFY(user.IsAdmin);
-    QCOMPARE(dlg.SlideHeight(), 0);
+    QCOMPARE(dlg.slideHeight(), 0);
     QCOMPARE(userEvents(), 1);
 }
 
@@ -154,12 +196,13 @@ void TestLoginWindow::wrongPasswordIsTheOnlyAttempt()
     TOMXUser user;
     prepare(dlg, user, 1000002);
     const int result = runWindow(dlg, [&] {
-        QTest::keyClicks(dlg.edtPassword, QStringLiteral("krivo"));
-        QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
-        // A second try with the right password is not taken.
-        dlg.edtPassword->setText(QStringLiteral("lozinka"));
-        QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
-        dlg.btnCancelClick();
+        QToolButton *login = control<QToolButton>(dlg, "btnLogin");
+        QTest::keyClicks(passwordField(dlg), QStringLiteral("krivo"));
+        QTest::mouseClick(login, Qt::LeftButton);
+        // A second try with the right password, or a cancel, is not taken.
+        passwordField(dlg)->setText(QStringLiteral("lozinka"));
+        QTest::mouseClick(login, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(dlg, "btnCancel"), Qt::LeftButton);
     });
     QCOMPARE(result, int(lrWrongPassword));
     QCOMPARE(user.UserID, 0);
@@ -181,11 +224,11 @@ void TestLoginWindow::cancel()
     prepare(dlg, user, 1000001);
     const int result = runWindow(dlg, [&] {
         if (escape)
-            QTest::keyClick(dlg.edtPassword, Qt::Key_Escape);
+            QTest::keyClick(passwordField(dlg), Qt::Key_Escape);
         else
-            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+            QTest::mouseClick(control<QToolButton>(dlg, "btnCancel"), Qt::LeftButton);
         // The attempt is no longer possible once the window slides closed.
-        QTest::keyClick(dlg.edtPassword, Qt::Key_Return);
+        QTest::keyClick(passwordField(dlg), Qt::Key_Return);
     });
     QCOMPARE(result, int(lrCancelled));
     QCOMPARE(userEvents(), 0);
@@ -199,6 +242,36 @@ void TestLoginWindow::backgroundClickMakesTheAttempt()
     const int result = runWindow(dlg, [&] { QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(20, 8)); });
     QCOMPARE(result, int(lrAccepted));
     QCOMPARE(user.UserID, 1000001);
+}
+
+void TestLoginWindow::failedUserListIsShown()
+{
+    TfrmLogin dlg;
+    TOMXUser user;
+    prepare(dlg, user, 1000001);
+    int count = -1;
+    QString placeholder;
+    bool seen = false;
+    int result = -1;
+    {
+        TTableAway away(QStringLiteral("users"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^users not read: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^password not read: ")));
+        result = runWindow(dlg, [&] {
+            seen = dlg.isVisible();
+            count = userChoice(dlg)->count();
+            placeholder = userChoice(dlg)->placeholderText();
+            QTest::keyClick(passwordField(dlg), Qt::Key_Return);
+        });
+    }
+    // The window still opens; the empty choice says why it is empty.
+    QVERIFY(seen);
+    QCOMPARE(count, 0);
+    QVERIFY2(placeholder.contains(QStringLiteral("users' doesn't exist")), qPrintable(placeholder));
+    QCOMPARE(userChoice(dlg)->toolTip(), placeholder);
+    QCOMPARE(result, int(lrNoUser));
+    QVERIFY2(dlg.readError().contains(QStringLiteral("users' doesn't exist")), qPrintable(dlg.readError()));
+    QCOMPARE(userEvents(), 0);
 }
 
 void TestLoginWindow::commandLine_data()
@@ -225,8 +298,8 @@ void TestLoginWindow::commandLine()
     TfrmLogin dlg;
     TOMXUser user;
     prepare(dlg, user, 1000001, args);
-    QVERIFY(dlg.CommandLineMode());
-    QCOMPARE(dlg.Execute(), result);
+    QVERIFY(dlg.commandLineMode());
+    QCOMPARE(dlg.execute(), result);
     qApp->removeEventFilter(&counter);
     QCOMPARE(counter.shows, 0);
     QVERIFY(!dlg.isVisible());
@@ -239,7 +312,7 @@ void TestLoginWindow::threeArgumentsOpenTheWindow()
     TfrmLogin dlg;
     TOMXUser user;
     prepare(dlg, user, 1000001, {"1000002", "lozinka", "x"});
-    QVERIFY(!dlg.CommandLineMode());
+    QVERIFY(!dlg.commandLineMode());
     bool seen = false;
     const int result = runWindow(dlg, [&] { seen = dlg.isVisible(); });
     QVERIFY(seen);
@@ -249,9 +322,9 @@ void TestLoginWindow::threeArgumentsOpenTheWindow()
 void TestLoginWindow::passwordMask()
 {
     TfrmLogin dlg;
-    QCOMPARE(dlg.edtPassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(dlg.edtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dlg.edtPassword),
-             int('+'));
+    QLineEdit *field = passwordField(dlg);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('+'));
 }
 
 void TestLoginWindow::passInput()
@@ -259,25 +332,27 @@ void TestLoginWindow::passInput()
     {
         TfrmPassInput dlg;
         dlg.setWindowTitle(QStringLiteral("Unesi novu lozinku"));
-        dlg.lbPass->setText(QStringLiteral("Unesi novu lozinku"));
-        dlg.edtPass->setText(QStringLiteral("ab"));
+        dlg.setPrompt(QStringLiteral("Unesi novu lozinku"));
+        dlg.setPassword(QStringLiteral("ab"));
+        QLineEdit *field = control<QLineEdit>(dlg, "edtPass");
+        QCOMPARE(control<QLabel>(dlg, "lbPass")->text(), QStringLiteral("Unesi novu lozinku"));
+        QCOMPARE(field->accessibleName(), QStringLiteral("Unesi novu lozinku"));
         QString focused;
         QTimer::singleShot(0, &dlg, [&] {
             (void)QTest::qWaitFor([&] { return dlg.isActiveWindow(); }, 2000);
             focused = dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString();
-            QTest::keyClick(dlg.edtPass, Qt::Key_End);
-            QTest::keyClicks(dlg.edtPass, QStringLiteral("c\"\\"));
-            QTest::keyClick(dlg.edtPass, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral("c\"\\"));
+            QTest::keyClick(field, Qt::Key_Return);
         });
         QCOMPARE(dlg.exec(), int(QDialog::Accepted));
         QCOMPARE(focused, QStringLiteral("edtPass"));
-        QCOMPARE(dlg.edtPass->text(), QStringLiteral("abc\"\\"));
-        QCOMPARE(dlg.edtPass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dlg.edtPass),
-                 int('+'));
+        QCOMPARE(dlg.password(), QStringLiteral("abc\"\\"));
+        QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('+'));
     }
     {
         TfrmPassInput dlg;
-        QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(dlg.btnCancel, Qt::LeftButton); });
+        QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(control<QPushButton>(dlg, "btnCancel"), Qt::LeftButton); });
         QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     }
 }

@@ -6,6 +6,18 @@
 
 #include <QtTest>
 
+namespace {
+// Renames a table away for the scope, so that reading it fails.
+struct TTableAway {
+    explicit TTableAway(const QString &name) : table(name)
+    {
+        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    }
+    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
+    QString table;
+};
+} // namespace
+
 class TestUser : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +34,12 @@ private slots:
     void ordinaryUserRightsAndFlags();
     void linksByFirstLetter();
     void userWithoutLinksHasNullLists();
+    void nullColumnsReadAsEmpty();
+    void nullLinkColumns();
+
+    void loginUsers();
+    void failedReadsAreReported_data();
+    void failedReadsAreReported();
 
     void loginRowAndLogoutOfThisRunOnly();
     void connectionID();
@@ -161,6 +179,124 @@ void TestUser::userWithoutLinksHasNullLists()
     QCOMPARE(TryLogin(M4TestDB::conn(), 1000002, QString(), QString(), user), int(lrAccepted));
     for (int i = 0; i < TOMXUser::GroupListCount; ++i)
         QCOMPARE(user.GroupList(i), QStringLiteral("null"));
+}
+
+void TestUser::nullColumnsReadAsEmpty()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO usergroups SET UserGroupID=5, UserGroupName=NULL, CarPriv=NULL, "
+                                  "ObjectPriv=NULL, RoutePriv=NULL, ZonePriv=NULL, DrivePriv=NULL, TransPriv=NULL"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO users SET UserID=1000002, UserName=NULL, UserGroupID=5, "
+                                  "UserPassword=NULL, IsAdmin=NULL, UserCanCall=NULL, UserWatchAlarm=NULL, "
+                                  "UserSendSMS=NULL"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO users SET UserID=1000003, UserName='Ivo', UserGroupID=NULL"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO usergrouplink (UserGroupID, LinkType, LinkID) VALUES "
+                                  "(0,'C',40),(5,'C',41)"));
+    TOMXUser user;
+    QString error = QStringLiteral("left over");
+    QCOMPARE(TryLogin(M4TestDB::conn(), 1000002, QString(), QString(), user, &error), int(lrAccepted));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(user.UserName, QString());
+    QCOMPARE(user.UserGroupID, 5);
+    QVERIFY(!user.IsAdmin && !user.CanCall && !user.WatchAlarm && !user.SendSMS);
+    for (quint8 p : {user.CarPriv, user.ObjectPriv, user.RoutePriv, user.ZonePriv, user.DrivePriv, user.TransPriv})
+        QCOMPARE(int(p), 0);
+    QCOMPARE(user.GroupList(TOMXUser::glCars), QStringLiteral("41"));
+
+    // No group is group 0.
+    TOMXUser ivo;
+    QVERIFY(LoadUserRecord(M4TestDB::conn(), 1000003, ivo));
+    QCOMPARE(ivo.UserName, QStringLiteral("Ivo"));
+    QCOMPARE(ivo.UserGroupID, 0);
+    QCOMPARE(ivo.GroupList(TOMXUser::glCars), QStringLiteral("40"));
+}
+
+void TestUser::nullLinkColumns()
+{
+    // Other programs' tables may allow NULL where ours do not.
+    M4TestDB::exec(QStringLiteral("ALTER TABLE usergrouplink MODIFY UserGroupID INT NULL, "
+                                  "MODIFY LinkType VARCHAR(8) NULL, MODIFY LinkID INT NULL"));
+    struct TRestore {
+        ~TRestore()
+        {
+            ExecuteSQL(M4TestDB::conn(), QStringLiteral("DELETE FROM usergrouplink"));
+            ExecuteSQL(M4TestDB::conn(),
+                       QStringLiteral("ALTER TABLE usergrouplink MODIFY UserGroupID INT NOT NULL DEFAULT 0, "
+                                      "MODIFY LinkType VARCHAR(8) NOT NULL DEFAULT '', "
+                                      "MODIFY LinkID INT NOT NULL DEFAULT 0"));
+        }
+    } restore;
+    M4TestDB::exec(QStringLiteral("INSERT INTO users SET UserID=1000002, UserName='Ivo', UserGroupID=5"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO usergrouplink (UserGroupID, LinkType, LinkID) VALUES "
+                                  "(5,NULL,7),(NULL,'C',8),(5,'D',9),(5,'C',NULL),(5,'C',3)"));
+    TOMXUser user;
+    QVERIFY(LoadUserRecord(M4TestDB::conn(), 1000002, user));
+    // A link without a type is skipped, one without a group belongs to none, one without
+    // an ID counts as 0.
+    QCOMPARE(user.GroupList(TOMXUser::glCars), QStringLiteral("0,3"));
+    QCOMPARE(user.GroupList(TOMXUser::glDrivers), QStringLiteral("9"));
+    for (int list : {TOMXUser::glObjects, TOMXUser::glRoutes, TOMXUser::glZones, TOMXUser::glTransmitters})
+        QCOMPARE(user.GroupList(list), QStringLiteral("null"));
+}
+
+void TestUser::loginUsers()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO users (UserID, UserName) VALUES "
+                                  "(1000003, 'Zoran'), (1000001, 'ana'), (1000002, 'Marko'), (1000004, NULL)"));
+    const TLoginUsers users = LoadLoginUsers(M4TestDB::conn());
+    QVERIFY(users.Ok);
+    QVERIFY(users.ErrorText.isEmpty());
+    const QList<TLoginUserRow> expected{{1000004, ""}, {1000001, "ana"}, {1000002, "Marko"}, {1000003, "Zoran"}};
+    QCOMPARE(users.Rows, expected);
+}
+
+void TestUser::failedReadsAreReported_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("carGroups");
+    QTest::newRow("password") << "users" << "password" << int(lrNoUser) << "" << "";
+    QTest::newRow("user's group") << "usergroups" << "user" << int(lrAccepted) << "" << "null";
+    QTest::newRow("group links") << "usergrouplink" << "group links" << int(lrAccepted) << "Ivo" << "null";
+}
+
+void TestUser::failedReadsAreReported()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, logged);
+    QFETCH(int, result);
+    QFETCH(QString, userName);
+    QFETCH(QString, carGroups);
+    M4TestDB::exec(QStringLiteral("INSERT INTO usergroups SET UserGroupID=5, UserGroupName='Dispečeri'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO users SET UserID=1000002, UserName='Ivo', UserGroupID=5, IsAdmin='Y'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO usergrouplink SET UserGroupID=5, LinkType='C', LinkID=4"));
+    TOMXUser user;
+    QString error;
+    {
+        TTableAway away(table);
+        const QRegularExpression message(QStringLiteral("^%1 not read: .*%2").arg(logged, table));
+        QTest::ignoreMessage(QtWarningMsg, message);
+        QCOMPARE(TryLogin(M4TestDB::conn(), 1000002, QString(), QString(), user, &error), result);
+        QVERIFY2(error.contains(table + QStringLiteral("' doesn't exist")), qPrintable(error));
+        if (table == QLatin1String("users")) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^users not read: ")));
+            const TLoginUsers users = LoadLoginUsers(M4TestDB::conn());
+            QVERIFY(!users.Ok);
+            QVERIFY(users.Rows.isEmpty());
+            QCOMPARE(users.ErrorText, error);
+        }
+    }
+    if (result != lrAccepted) {
+        QCOMPARE(user.UserID, 0);
+        return;
+    }
+    // What could not be read keeps its initial value; the log-in is still logged.
+    QCOMPARE(user.UserID, 1000002);
+    QCOMPARE(user.UserName, userName);
+    QCOMPARE(user.IsAdmin, !userName.isEmpty());
+    QCOMPARE(user.GroupList(TOMXUser::glCars), carGroups);
+    QVERIFY(user.LoginEvent.Written);
 }
 
 void TestUser::loginRowAndLogoutOfThisRunOnly()

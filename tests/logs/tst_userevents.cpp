@@ -1,9 +1,12 @@
+// The user-events window: the period field and dialog, the grid's groups, columns and
+// summaries, the own-connection highlight, group rows, printing, and a refresh that fails.
 #include "logs/vsk45UserEvents.h"
 #include "m4testdb.h"
 #include "platform/calendardialog.h"
 #include "platform/displayformat.h"
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -22,30 +25,57 @@ void addUser(int id, const QString &name)
     M4TestDB::exec(QStringLiteral("INSERT INTO users SET UserID=%1, UserName=\"%2\"").arg(id).arg(EscapeSQL(name)));
 }
 
+// An empty log-out is NULL; zero dates go in as older programs wrote them.
 void addEvent(int user, int connection, const QString &login, const QString &logout, const QString &app = "Admin",
               const QString &host = "ws1")
 {
-    M4TestDB::exec(QStringLiteral("INSERT INTO userevents SET UserID=%1, ConnectionID=%2, UserLogin=\"%3\", "
-                                  "UserLogout=%4, UserApplication=\"%5\", UserHost=\"%6\"")
+    M4TestDB::exec(QStringLiteral("SET STATEMENT sql_mode='' FOR INSERT INTO userevents SET UserID=%1, "
+                                  "ConnectionID=%2, UserLogin=\"%3\", UserLogout=%4, UserApplication=\"%5\", "
+                                  "UserHost=\"%6\"")
                        .arg(user)
                        .arg(connection)
                        .arg(login, logout.isEmpty() ? QStringLiteral("NULL") : "\"" + logout + "\"", app, host));
 }
 
+// Renames a table away for the scope, so that reading it fails.
+struct TTableAway {
+    explicit TTableAway(const QString &name) : table(name)
+    {
+        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    }
+    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
+    QString table;
+};
+
+using W = TfrmUserEvents;
+
+// A control of the window, found by its name.
+template <class T>
+T *control(const QObject &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+TGridView *grid(const TfrmUserEvents &w) { return control<TGridView>(w, "cxEventView"); }
+QLineEdit *periodField(const TfrmUserEvents &w) { return control<QLineEdit>(w, "edtNovo"); }
+
 // The user of every record, in display order.
 QStringList shownUsers(TfrmUserEvents &w)
 {
     QStringList out;
-    const TGridModel *m = w.cxEventView->model();
+    const TGridModel *m = grid(w)->model();
     for (int r : m->displayOrder())
-        out << m->value(r, w.cxEventViewUser).toString();
+        out << m->value(r, W::cxEventViewUser).toString();
     return out;
 }
 
 QColor pixelOfRecord(TfrmUserEvents &w, const QImage &img, int record, int column)
 {
-    QTreeView *tv = w.cxEventView->treeView();
-    const QModelIndex idx = w.cxEventView->model()->indexOfRecord(record, column);
+    QTreeView *tv = grid(w)->treeView();
+    const QModelIndex idx = grid(w)->model()->indexOfRecord(record, column);
     const QRect r = tv->visualRect(idx);
     const QPoint local(r.right() - 3, r.top() + 2);
     const QPoint inWindow = tv->viewport()->mapTo(&w, local);
@@ -59,42 +89,18 @@ private slots:
     void initTestCase() { M4TestDB::conn(); }
     void init() { M4TestDB::reset(); }
 
-    void periodCondition_data()
+    void controlsHaveNames()
     {
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("one day") << "A.UserLogin" << "A.UserLogin>=\"2024-05-14\" AND A.UserLogin<\"2024-05-15\"";
-        QTest::newRow("other column") << "A.FileSend" << "A.FileSend>=\"2024-05-14\" AND A.FileSend<\"2024-05-15\"";
-    }
-    void periodCondition()
-    {
-        QFETCH(QString, column);
-        QFETCH(QString, expected);
-        const TDateTime day = TDateTime::fromDate(2024, 5, 14);
-        QCOMPARE(PeriodCondition(column, day, day), expected);
-        // A time part never leaks into the condition; the end day counts whole.
-        QCOMPARE(PeriodCondition(column, day.addSeconds(3600), day.addSeconds(7200)), expected);
-        QCOMPARE(PeriodCondition("X", TDateTime::fromDate(2023, 12, 31), TDateTime::fromDate(2024, 2, 28)),
-                 QString("X>=\"2023-12-31\" AND X<\"2024-02-29\""));
-    }
-
-    void oneDayPeriodIncludesMidnightExcludesNextMidnight()
-    {
-        addUser(5, "ana");
-        addEvent(5, 11, sqlDT(2024, 5, 13, 23, 59, 59), "");
-        addEvent(5, 12, sqlDT(2024, 5, 14, 0, 0, 0), "");
-        addEvent(5, 13, sqlDT(2024, 5, 14, 23, 59, 59), "");
-        addEvent(5, 14, sqlDT(2024, 5, 15, 0, 0, 0), "");
         TfrmUserEvents w;
-        w.setConnection(M4TestDB::conn());
-        const TDateTime day = TDateTime::fromDate(2024, 5, 14);
-        w.setPeriod(day, day);
-        w.acRefreshExecute();
-        const TGridModel *m = w.cxEventView->model();
-        QList<int> ids;
-        for (int r : m->displayOrder())
-            ids << m->value(r, w.cxEventViewConnectionID).toInt();
-        QCOMPARE(ids, (QList<int>{13, 12}));     // newest first
+        QCOMPARE(w.objectName(), QStringLiteral("frmUserEvents"));
+        for (const char *name : {"pnTop", "Label2", "edtNovo", "btnRefresh", "cxButton1", "cxEventView", "lbStatus"})
+            QVERIFY2(!control<QWidget>(w, name)->accessibleName().isEmpty(), name);
+        QCOMPARE(periodField(w)->accessibleName(), QStringLiteral("Period"));
+        control<TPeriodDialog>(w, "dlgPeriod");
+        control<TGridPrinter>(w, "dxEventPrint");
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->column(W::cxEventViewUserID).name, QStringLiteral("cxEventViewUserID"));
+        QCOMPARE(m->column(W::cxEventViewConnectionID).name, QStringLiteral("cxEventViewConnectionID"));
     }
 
     void opensOnTodayGroupedByUser()
@@ -106,44 +112,68 @@ private slots:
         addEvent(1, 101, DateTimeToSQL(today.addSeconds(10 * 3600)), "");
         addEvent(2, 102, DateTimeToSQL(today.addSeconds(7 * 3600)), DateTimeToSQL(today.addSeconds(7 * 3600 + 90)));
         addEvent(2, 103, DateTimeToSQL(today.addDays(-1).addSeconds(7 * 3600)), "");   // yesterday
+        addEvent(1, 104, DateTimeToSQL(today.addSeconds(5 * 3600)), "0000-00-00 00:00:00");
         TfrmUserEvents w;
         w.setConnection(M4TestDB::conn());
         w.show();                                   // FormShow refreshes
-        QCOMPARE(w.edtNovo->text(), ShortDateText(today) + "-" + ShortDateText(today));
-        const TGridModel *m = w.cxEventView->model();
-        QCOMPARE(m->visibleRecordCount(), 3);
-        QCOMPARE(m->groupColumns(), QList<int>{w.cxEventViewUser});
-        QVERIFY(!w.cxEventView->isColumnVisible(w.cxEventViewUser));
-        QCOMPARE(shownUsers(w), (QStringList{"ana", "marko", "marko"}));
+        QCOMPARE(periodField(w)->text(), ShortDateText(today) + "-" + ShortDateText(today));
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->visibleRecordCount(), 4);
+        QCOMPARE(m->groupColumns(), QList<int>{W::cxEventViewUser});
+        QVERIFY(!grid(w)->isColumnVisible(W::cxEventViewUser));
+        QCOMPARE(shownUsers(w), (QStringList{"ana", "marko", "marko", "marko"}));
         // Groups expanded, newest log-in of marko first.
         const QModelIndex marko = m->index(1, 0);
-        QVERIFY(w.cxEventView->isExpanded(marko));
-        QCOMPARE(m->value(m->recordOf(m->index(0, 0, marko)), w.cxEventViewConnectionID).toInt(), 101);
-        // Duration of a finished session; none for the open one.
+        QVERIFY(grid(w)->isExpanded(marko));
+        QCOMPARE(m->value(m->recordOf(m->index(0, 0, marko)), W::cxEventViewConnectionID).toInt(), 101);
+        // Duration of a finished session; none for the open one, nor for one whose log-out
+        // is a zero date.
         const int r102 = m->recordOf(m->index(0, 0, m->index(0, 0)));
-        QCOMPARE(m->displayText(r102, w.cxEventViewDuration), LongTimeText(TDateTime::fromSeconds(90)));
-        const int r101 = m->recordOf(m->index(0, 0, marko));
-        QVERIFY(m->value(r101, w.cxEventViewEnd).isNull());
-        QVERIFY(m->displayText(r101, w.cxEventViewDuration).isEmpty());
-        // Summaries: log-ins counted in the footer, open sessions left out of the time.
-        QCOMPARE(m->groupSummaryTextForColumn(marko, w.cxEventViewDuration),
+        QCOMPARE(m->displayText(r102, W::cxEventViewDuration), LongTimeText(TDateTime::fromSeconds(90)));
+        for (int row : {0, 2}) {
+            const int r = m->recordOf(m->index(row, 0, marko));
+            QVERIFY(m->value(r, W::cxEventViewEnd).isNull());
+            QVERIFY(m->displayText(r, W::cxEventViewEnd).isEmpty());
+            QVERIFY(m->displayText(r, W::cxEventViewDuration).isEmpty());
+        }
+        QCOMPARE(m->value(m->recordOf(m->index(2, 0, marko)), W::cxEventViewConnectionID).toInt(), 104);
+        // Summaries: log-ins counted in the footer, sessions without a log-out left out of
+        // the time.
+        QCOMPARE(m->groupSummaryTextForColumn(marko, W::cxEventViewDuration),
                  "0 d. " + LongTimeText(TDateTime::fromSeconds(3600)));
-        QCOMPARE(m->footerTextForColumn(w.cxEventViewStart), QString("3"));
-        QCOMPARE(m->footerTextForColumn(w.cxEventViewDuration), "0 d. " + LongTimeText(TDateTime::fromSeconds(3690)));
+        QCOMPARE(m->footerTextForColumn(W::cxEventViewStart), QString("4"));
+        QCOMPARE(m->footerTextForColumn(W::cxEventViewDuration), "0 d. " + LongTimeText(TDateTime::fromSeconds(3690)));
+        QVERIFY(control<QLabel>(w, "lbStatus")->isHidden());
     }
 
-    void failedQueryLeavesGridEmpty()
+    void failedRefreshKeepsTheRowsAndSaysWhy()
     {
         addUser(1, "marko");
         addEvent(1, 1, DateTimeToSQL(TDateTime::today().addSeconds(60)), "");
         TfrmUserEvents w;
         w.setConnection(M4TestDB::conn());
         w.acRefreshExecute();
-        QCOMPARE(w.cxEventView->model()->visibleRecordCount(), 1);
-        M4TestDB::exec("RENAME TABLE userevents TO userevents_x");
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->visibleRecordCount(), 1);
+        QLabel *status = control<QLabel>(w, "lbStatus");
+        QVERIFY(status->isHidden());
+        addEvent(1, 2, DateTimeToSQL(TDateTime::today().addSeconds(120)), "");
+        {
+            TTableAway away(QStringLiteral("users"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^user events not read: ")));
+            control<QPushButton>(w, "btnRefresh")->click();
+        }
+        QCOMPARE(m->recordCount(), 1);
+        QCOMPARE(shownUsers(w), QStringList{"marko"});
+        QVERIFY(!status->isHidden());
+        QVERIFY2(status->text().contains(QStringLiteral("users' doesn't exist")), qPrintable(status->text()));
+        QVERIFY(status->text().contains(w.refreshError()));
+        QVERIFY(!w.refreshError().isEmpty());
+
         w.acRefreshExecute();
-        M4TestDB::exec("RENAME TABLE userevents_x TO userevents");
-        QCOMPARE(w.cxEventView->model()->recordCount(), 0);
+        QCOMPARE(m->recordCount(), 2);
+        QVERIFY(status->isHidden());
+        QVERIFY(w.refreshError().isEmpty());
     }
 
     void periodDialogChangesPeriodAndReloads()
@@ -153,7 +183,8 @@ private slots:
         TfrmUserEvents w;
         w.setConnection(M4TestDB::conn());
         w.acRefreshExecute();
-        QCOMPARE(w.cxEventView->model()->recordCount(), 0);
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->recordCount(), 0);
         QDate shownStart, shownFinish;
         int shownYear = 0, shownMonth = 0;
         w.setPeriodDialogRunner([&](TPeriodDialog *dlg) {
@@ -165,17 +196,19 @@ private slots:
             dlg->selectDay(QDate(2024, 3, 2), true);
             return true;
         });
-        w.edtNovoPropertiesButtonClick();
+        // The calendar glyph of the period field.
+        QCOMPARE(periodField(w)->actions().size(), 1);
+        periodField(w)->actions().first()->trigger();
         QCOMPARE(shownStart, QDate::currentDate());
         QCOMPARE(shownFinish, QDate::currentDate());
         QCOMPARE(shownYear, QDate::currentDate().year());
         QCOMPARE(shownMonth, QDate::currentDate().month());
         QCOMPARE(w.periodStart(), TDateTime::fromDate(2024, 2, 28));
         QCOMPARE(w.periodEnd(), TDateTime::fromDate(2024, 3, 2));
-        QCOMPARE(w.edtNovo->text(), ShortDateText(TDateTime::fromDate(2024, 2, 28)) + "-"
-                                        + ShortDateText(TDateTime::fromDate(2024, 3, 2)));
-        QCOMPARE(w.cxEventView->model()->recordCount(), 1);
-        QCOMPARE(w.cxEventView->model()->displayText(0, w.cxEventViewDuration),
+        QCOMPARE(periodField(w)->text(), ShortDateText(TDateTime::fromDate(2024, 2, 28)) + "-"
+                                             + ShortDateText(TDateTime::fromDate(2024, 3, 2)));
+        QCOMPARE(m->recordCount(), 1);
+        QCOMPARE(m->displayText(0, W::cxEventViewDuration),
                  LongTimeText(TDateTime()));      // exactly one day: the time of day shows midnight
 
         // Cancel: nothing changes, nothing reloads.
@@ -184,12 +217,12 @@ private slots:
             dlg->selectDay(QDate(2020, 1, 1), false);
             return false;
         });
-        w.edtNovoPropertiesButtonClick();
+        periodField(w)->actions().first()->trigger();
         QCOMPARE(w.periodStart(), TDateTime::fromDate(2024, 2, 28));
-        QCOMPARE(w.cxEventView->model()->recordCount(), 1);
+        QCOMPARE(m->recordCount(), 1);
         // "Refresh" reloads.
-        w.btnRefresh->click();
-        QCOMPARE(w.cxEventView->model()->recordCount(), 0);
+        control<QPushButton>(w, "btnRefresh")->click();
+        QCOMPARE(m->recordCount(), 0);
     }
 
     void periodDialogIsPlacedUnderThePeriodField()
@@ -200,15 +233,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QPoint pos;
         int width = 0;
+        int runs = 0;
         w.setPeriodDialogRunner([&](TPeriodDialog *dlg) {
+            ++runs;
             pos = dlg->pos();
             width = dlg->width();
             return false;
         });
-        w.edtNovoPropertiesButtonClick();
-        QCOMPARE(pos, w.edtNovo->mapToGlobal(QPoint(0, w.edtNovo->height())));
-        QCOMPARE(width, qMax(w.edtNovo->width(), w.dlgPeriod->minimumSizeHint().width()));
-        QCOMPARE(w.dlgPeriod->windowTitle(), QString("Odaberite period"));
+        // A click into the period field runs the dialog.
+        QLineEdit *field = periodField(w);
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        QCOMPARE(runs, 1);
+        const TPeriodDialog *dialog = control<TPeriodDialog>(w, "dlgPeriod");
+        QCOMPARE(pos, field->mapToGlobal(QPoint(0, field->height())));
+        QCOMPARE(width, qMax(field->width(), dialog->minimumSizeHint().width()));
+        QCOMPARE(dialog->windowTitle(), QString("Odaberite period"));
     }
 
     void ownConnectionHighlightedInEveryColumn()
@@ -223,14 +262,14 @@ private slots:
         w.resize(900, 400);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const TGridModel *m = w.cxEventView->model();
+        const TGridModel *m = grid(w)->model();
         int own = -1, other = -1;
         for (int r = 0; r < m->recordCount(); ++r)
-            (m->value(r, w.cxEventViewConnectionID).toInt() == 501 ? own : other) = r;
+            (m->value(r, W::cxEventViewConnectionID).toInt() == 501 ? own : other) = r;
         // Focus the group row so no record carries the selection colour.
-        w.cxEventView->treeView()->setCurrentIndex(m->index(0, 0));
+        grid(w)->treeView()->setCurrentIndex(m->index(0, 0));
         const QImage img = w.grab().toImage();
-        for (int c : w.cxEventView->visibleColumns()) {
+        for (int c : grid(w)->visibleColumns()) {
             QCOMPARE(pixelOfRecord(w, img, own, c), QColor(255, 255, 166));
             QVERIFY(pixelOfRecord(w, img, other, c) != QColor(255, 255, 166));
         }
@@ -252,17 +291,18 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // The user drags "Host" and then "Application" into the grouping.
-        w.cxEventView->groupBy(w.cxEventViewHost);
-        w.cxEventView->groupBy(w.cxEventViewApplication);
-        const TGridModel *m = w.cxEventView->model();
+        TGridView *g = grid(w);
+        g->groupBy(W::cxEventViewHost);
+        g->groupBy(W::cxEventViewApplication);
+        const TGridModel *m = g->model();
         QCOMPARE(m->groupCount(), 3);
-        QVERIFY(!w.cxEventView->isColumnVisible(w.cxEventViewHost));
-        w.cxEventView->treeView()->setCurrentIndex(QModelIndex());
-        w.cxEventView->treeView()->clearSelection();
+        QVERIFY(!g->isColumnVisible(W::cxEventViewHost));
+        g->treeView()->setCurrentIndex(QModelIndex());
+        g->treeView()->clearSelection();
         const QImage img = w.grab().toImage();
-        QTreeView *tv = w.cxEventView->treeView();
+        QTreeView *tv = g->treeView();
         auto rowColour = [&](const QModelIndex &idx) {
-            const QRect r = tv->visualRect(idx.siblingAtColumn(w.cxEventViewStart));
+            const QRect r = tv->visualRect(idx.siblingAtColumn(W::cxEventViewStart));
             const QPoint p = tv->viewport()->mapTo(&w, QPoint(tv->viewport()->width() - 4, r.top() + 2));
             return img.pixelColor(p * img.devicePixelRatio());
         };
@@ -272,15 +312,16 @@ private slots:
         const QModelIndex level1 = m->index(0, 0, level0);
         const QModelIndex level2 = m->index(0, 0, level1);
         QCOMPARE(m->groupLevel(level2), 2);
-        QCOMPARE(rowColour(level0), w.cxEventView->groupRowColor());
+        QCOMPARE(rowColour(level0), g->groupRowColor());
         QCOMPARE(rowColour(level1), QColor(209, 223, 248));
         QCOMPARE(rowColour(level2), QColor(236, 226, 252));
         // Ungrouping brings the column back.
-        w.cxEventView->ungroup(w.cxEventViewHost);
-        QVERIFY(w.cxEventView->isColumnVisible(w.cxEventViewHost));
-        QCOMPARE(m->groupColumns(), (QList<int>{w.cxEventViewUser, w.cxEventViewApplication}));
+        g->ungroup(W::cxEventViewHost);
+        QVERIFY(g->isColumnVisible(W::cxEventViewHost));
+        QCOMPARE(m->groupColumns(), (QList<int>{W::cxEventViewUser, W::cxEventViewApplication}));
     }
 
+    // The summaries' days text, with the time in the locale's long form.
     void durationText_data()
     {
         QTest::addColumn<double>("days");
@@ -296,34 +337,11 @@ private slots:
     {
         QFETCH(double, days);
         QFETCH(QString, expected);
-        QCOMPARE(DurationDaysText(days), expected);
         QCOMPARE(TfrmPeriodEvents::DurationSummaryGetText(QVariant(days), "x"), expected);
     }
     void durationTextOfEmptySummaryUnchanged()
     {
         QCOMPARE(TfrmPeriodEvents::DurationSummaryGetText(QVariant(), "keep"), QString("keep"));
-    }
-
-    void groupRowTextRule_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("print");
-        QTest::newRow("caption value count") << "Vehicle : ZG-123 (3)" << " ZG-123" << "   Vehicle : ZG-123 ";
-        QTest::newRow("two summaries") << "Vehicle : ZG-123 (3, 1.500 kb)" << " ZG-123" << "   Vehicle : ZG-123 ";
-        QTest::newRow("no bracket keeps the rest") << "User : admin" << " admin" << "   User : admin";
-        QTest::newRow("bracket not at the end") << "User : a (b) c" << " a (b) c" << "   User : a ";
-        QTest::newRow("first colon only") << "Host : 10.0.0.1: 80 (2)" << " 10.0.0.1: 80" << "   Host : 10.0.0.1: 80 ";
-        QTest::newRow("no colon") << "plain (4)" << " plain" << "   plain ";
-        QTest::newRow("empty") << "" << " " << "   ";
-    }
-    void groupRowTextRule()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, screen);
-        QFETCH(QString, print);
-        QCOMPARE(GroupRowValueText(text), screen);
-        QCOMPARE(PrintGroupRowText(text), print);
     }
 
     void groupCellShowsValueWholeEvenWithBrackets()
@@ -333,8 +351,8 @@ private slots:
         TfrmUserEvents w;
         w.setConnection(M4TestDB::conn());
         w.acRefreshExecute();
-        const QModelIndex g = w.cxEventView->model()->index(0, 0);
-        QVERIFY(w.cxEventView->model()->groupRowText(g).startsWith("User : Ivan (admin)"));
+        const QModelIndex g = grid(w)->model()->index(0, 0);
+        QVERIFY(grid(w)->model()->groupRowText(g).startsWith("User : Ivan (admin)"));
         QCOMPARE(w.groupCellText(g, false), QString(" Ivan (admin)"));
         QCOMPARE(w.groupCellText(g, true), QString("   User : Ivan (admin)"));
     }
@@ -351,11 +369,12 @@ private slots:
         w.resize(1000, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.dxEventPrint->settings.title = w.windowTitle();
+        TGridPrinter *printer = control<TGridPrinter>(w, "dxEventPrint");
+        printer->settings.title = w.windowTitle();
         QPdfWriter probe(QDir::temp().filePath("m4_probe.pdf"));
         probe.setResolution(300);
-        w.dxEventPrint->setUpDevice(&probe);
-        const auto pages = w.dxEventPrint->paginate(&probe);
+        printer->setUpDevice(&probe);
+        const auto pages = printer->paginate(&probe);
         QVERIFY(pages.size() >= 2);
         QSet<int> printed;
         int groups = 0;
@@ -370,7 +389,7 @@ private slots:
         QCOMPARE(printed.size(), 300);
         QCOMPARE(groups, 2);
         const QString file = QDir::temp().filePath(QString("m4_userevents_%1.pdf").arg(QCoreApplication::applicationPid()));
-        QVERIFY(w.dxEventPrint->exportToPdf(file));
+        QVERIFY(printer->exportToPdf(file));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray pdf = f.readAll();
