@@ -142,18 +142,18 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             w.acRefreshExecute();
-            w.cxEventView->grab();          // first paint of the loaded grid
+            w.findChild<TGridView *>(QStringLiteral("cxEventView"))->grab();          // first paint of the loaded grid
             gridMs = std::min(gridMs, t.nsecsElapsed() / 1e6);
         }
-        if (w.cxEventView->model()->visibleRecordCount() != int(plain.size()))
-            qFatal("grid holds %d rows, the database gave %d", w.cxEventView->model()->visibleRecordCount(),
+        if (w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model()->visibleRecordCount() != int(plain.size()))
+            qFatal("grid holds %d rows, the database gave %d", w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model()->visibleRecordCount(),
                    int(plain.size()));
         // The grid's own share: the rows already read, put into the grid.
         double fillMs = 1e300;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer t;
             t.start();
-            TGridModel *m = w.cxEventView->model();
+            TGridModel *m = w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model();
             m->beginUpdate();
             m->setRecordCount(0);
             for (const Row &row : plain) {
@@ -170,22 +170,22 @@ int main(int argc, char **argv)
                 m->setValue(r, w.cxEventViewConnectionID, row.connectionID);
             }
             m->endUpdate();
-            w.cxEventView->expandAll();
-            w.cxEventView->grab();
+            w.findChild<TGridView *>(QStringLiteral("cxEventView"))->expandAll();
+            w.findChild<TGridView *>(QStringLiteral("cxEventView"))->grab();
             fillMs = std::min(fillMs, t.nsecsElapsed() / 1e6);
         }
         // Scrolling: paints at several positions cost only the visible rows.
-        QScrollBar *bar = w.cxEventView->treeView()->verticalScrollBar();
+        QScrollBar *bar = w.findChild<TGridView *>(QStringLiteral("cxEventView"))->treeView()->verticalScrollBar();
         QElapsedTimer t;
         t.start();
         const int steps = 20;
         for (int i = 0; i < steps; ++i) {
             bar->setValue(bar->maximum() * i / (steps - 1));
-            w.cxEventView->treeView()->viewport()->grab();
+            w.findChild<TGridView *>(QStringLiteral("cxEventView"))->treeView()->viewport()->grab();
         }
         const double scrollMs = t.nsecsElapsed() / 1e6 / steps;
 
-        std::printf("rows %d (groups %d)\n", int(plain.size()), w.cxEventView->model()->rowCount());
+        std::printf("rows %d (groups %d)\n", int(plain.size()), w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model()->rowCount());
         std::printf("read from database: %.1f ms\n", readMs);
         std::printf("load into grid (read, fill, group, sort, summaries, expand, first paint): %.1f ms\n", gridMs);
         std::printf("  of which grid work on rows already read: %.1f ms\n", fillMs);

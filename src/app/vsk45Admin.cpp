@@ -335,8 +335,8 @@ void TfrmAdmin::createTabs()
     tsUsers = new QWidget(pcMain);
     tsUsers->setObjectName(QStringLiteral("tsUsers"));
     pnUsers = new TUsersPanel(tsUsers);
-    pnUsers->SetConnection(m_context.connection());
-    pnUsers->SetContextMenu(pmUsers);
+    pnUsers->setConnection(m_context.connection());
+    pnUsers->setContextMenu(pmUsers);
     spUserLog = new QSplitter(Qt::Vertical, tsUsers);
     spUserLog->setObjectName(QStringLiteral("spUserLog"));
     spUserLog->addWidget(pnUsers);
@@ -364,8 +364,8 @@ void TfrmAdmin::createTabs()
     tsDrivers = new QWidget(pcMain);
     tsDrivers->setObjectName(QStringLiteral("tsDrivers"));
     pnDrivers = new TDriversPanel(tsDrivers);
-    pnDrivers->SetConnection(m_context.connection());
-    pnDrivers->SetContextMenu(pmDrivers);
+    pnDrivers->setConnection(m_context.connection());
+    pnDrivers->setContextMenu(pmDrivers);
     auto *driversLayout = new QVBoxLayout(tsDrivers);
     driversLayout->setContentsMargins(0, 0, 0, 0);
     driversLayout->setSpacing(0);
@@ -453,13 +453,13 @@ bool TfrmAdmin::Connect()
 bool TfrmAdmin::Login()
 {
     TfrmLogin login(this);
-    login.SetConnection(m_context.connection());
-    login.SetLastUserID(m_context.user().UserID);
-    login.SetUser(&m_context.user());
-    login.SetApplicationName(QStringLiteral("Administrator"));
+    login.setConnection(m_context.connection());
+    login.setLastUserID(m_context.user().UserID);
+    login.setUser(&m_context.user());
+    login.setApplicationName(QStringLiteral("Administrator"));
     if (m_hasArguments)
-        login.SetCommandLine(m_arguments);
-    m_loginResult = login.Execute();
+        login.setCommandLine(m_arguments);
+    m_loginResult = login.execute();
     bool accepted = false;
     switch (m_loginResult) {
     case lrNoUser:
@@ -691,10 +691,10 @@ void TfrmAdmin::acSettingsExecute()
 {
     TfrmAdminSetup dlg(this);
     TAdminSettings s = currentSettings();
-    dlg.LoadFrom(s);
+    dlg.loadFrom(s);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    dlg.StoreTo(s);
+    dlg.storeTo(s);
     tmRefresh->setInterval(s.RefreshInterval);
     m_refreshOn = s.Refresh;
     if (m_refreshOn)

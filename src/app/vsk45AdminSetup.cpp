@@ -91,7 +91,7 @@ TfrmAdminSetup::TfrmAdminSetup(QWidget *parent) : QDialog(parent)
     setMinimumWidth(460);
 }
 
-void TfrmAdminSetup::LoadFrom(const TAdminSettings &s)
+void TfrmAdminSetup::loadFrom(const TAdminSettings &s)
 {
     cbRefresh->setChecked(s.Refresh);
     edtRefresh->setValue(s.RefreshInterval / 1000);
@@ -102,7 +102,7 @@ void TfrmAdminSetup::LoadFrom(const TAdminSettings &s)
     edtEmail->setText(s.AdminEmail);
 }
 
-void TfrmAdminSetup::StoreTo(TAdminSettings &s) const
+void TfrmAdminSetup::storeTo(TAdminSettings &s) const
 {
     s.Refresh = cbRefresh->isChecked();
     s.RefreshInterval = edtRefresh->value() * 1000;

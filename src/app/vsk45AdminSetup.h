@@ -14,10 +14,11 @@ public:
     explicit TfrmAdminSetup(QWidget *parent = nullptr);
 
     // Shows the values (intervals as whole seconds).
-    void LoadFrom(const TAdminSettings &settings);
+    void loadFrom(const TAdminSettings &settings);
     // Takes the shown values over (seconds x 1000 as the intervals).
-    void StoreTo(TAdminSettings &settings) const;
+    void storeTo(TAdminSettings &settings) const;
 
+private:
     QCheckBox *cbRefresh;
     QSpinBox *edtRefresh;
     QCheckBox *cbVehicleStatusRefresh;

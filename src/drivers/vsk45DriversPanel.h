@@ -48,15 +48,6 @@ public:
     // The error of the last refresh; empty when it succeeded.
     QString refreshError() const { return m_refreshError; }
 
-    // Spellings the main window still uses.
-    void SetConnection(TZConnection *connection) { setConnection(connection); }
-    void SetContextMenu(QMenu *menu) { setContextMenu(menu); }
-    bool FocusDriver(int driverID) { return focusDriver(driverID); }
-
-    // Public only while the main window's tests reach into them; others find them by name.
-    TGridView *cxDriversView = nullptr;
-    QLabel *lbDriverCount = nullptr;
-
 signals:
     // A driver row gained or lost the focus (also after every refresh).
     void focusedRecordChanged(bool hasRecord);
@@ -64,6 +55,8 @@ signals:
     void recordDoubleClicked();
 
 private:
+    TGridView *cxDriversView = nullptr;
+    QLabel *lbDriverCount = nullptr;
     void fillRecord(int record, const TDriverListRow &row);
     void cxDriversViewFocusedRecordChanged();
     void cxDriversViewDblClick(int record);

@@ -42,14 +42,6 @@ public:
     // Slid fully open and waiting for input.
     bool isOpen() const { return m_activated && m_direction > 0 && m_height == FullHeight && !m_attempted; }
 
-    // Spellings the main window still uses.
-    void SetConnection(TZConnection *connection) { setConnection(connection); }
-    void SetLastUserID(int userID) { setLastUserID(userID); }
-    void SetUser(TOMXUser *user) { setUser(user); }
-    void SetApplicationName(const QString &name) { setApplicationName(name); }
-    void SetCommandLine(const QStringList &arguments) { setCommandLine(arguments); }
-    int Execute() { return execute(); }
-
 public slots:
     void reject() override;
 

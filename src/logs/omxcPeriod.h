@@ -1,6 +1,6 @@
 #pragma once
 // The period of the log windows and the texts of their group rows and duration sums.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QLocale>
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the "User events" window: the runs of client programs recorded in
 // userevents whose log-in falls into a period.
-#include "db/omxcDateTime.h"
+#include "base/omxcDateTime.h"
 #include <QList>
 #include <QString>
 #include <optional>

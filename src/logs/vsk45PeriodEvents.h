@@ -51,10 +51,8 @@ public:
     // Runs instead of exec() on the period dialog (tests answer it); nullptr restores exec().
     void setPeriodDialogRunner(std::function<bool(TPeriodDialog *)> runner) { m_runDialog = std::move(runner); }
 
-    // Public only while the grid benchmark reaches into it; others find it by name.
-    TGridView *cxEventView = nullptr;
-
 protected:
+    TGridView *cxEventView = nullptr;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Adds a control to the top panel: row 0 right of "Print", row 1 a second row that

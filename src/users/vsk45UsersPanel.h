@@ -46,16 +46,6 @@ public:
     // The error of the last refresh; empty when it succeeded.
     QString refreshError() const { return m_refreshError; }
 
-    // Spellings the main window still uses.
-    void SetConnection(TZConnection *connection) { setConnection(connection); }
-    void SetContextMenu(QMenu *menu) { setContextMenu(menu); }
-    int FocusedUserID() const { return focusedUserID(); }
-    int RecordCount() const { return recordCount(); }
-    bool FocusUser(int userID) { return focusUser(userID); }
-
-    // Public only while the main window's tests reach into it; others find it by name.
-    TGridView *cxUsersView = nullptr;
-
 signals:
     // A user row gained or lost the focus (also after every refresh).
     void focusedRecordChanged(bool hasRecord);
@@ -63,6 +53,7 @@ signals:
     void recordDoubleClicked();
 
 private:
+    TGridView *cxUsersView = nullptr;
     void fillRecord(int record, const TUserListRow &row);
     void cxUsersViewFocusedRecordChanged();
     void cxUsersViewDblClick(int record);

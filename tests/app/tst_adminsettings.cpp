@@ -101,13 +101,13 @@ void TestAdminSettings::intervalsHeldToTheDialogsRange()
 
     // The range is the Settings dialog's: it gives back what was read, in whole seconds.
     TfrmAdminSetup dlg;
-    dlg.LoadFrom(s);
-    for (const QSpinBox *edit : {dlg.edtRefresh, dlg.edtRefreshCall, dlg.edtRefreshUser}) {
+    dlg.loadFrom(s);
+    for (const QSpinBox *edit : {dlg.findChild<QSpinBox *>(QStringLiteral("edtRefresh")), dlg.findChild<QSpinBox *>(QStringLiteral("edtRefreshCall")), dlg.findChild<QSpinBox *>(QStringLiteral("edtRefreshUser"))}) {
         QCOMPARE(edit->minimum() * 1000, kMinRefreshInterval);
         QCOMPARE(edit->maximum() * 1000, kMaxRefreshInterval);
     }
     TAdminSettings out;
-    dlg.StoreTo(out);
+    dlg.storeTo(out);
     QCOMPARE(QList<int>({out.RefreshInterval, out.RefreshCallInterval, out.RefreshUserInterval}),
              QList<int>({intervals[0] / 1000 * 1000, intervals[1] / 1000 * 1000, intervals[2] / 1000 * 1000}));
 }
@@ -192,19 +192,19 @@ void TestAdminSettings::dialogShowsWholeSeconds()
     s.Refresh = true;
     s.VehicleStatusRefresh = false;
     s.AdminEmail = QStringLiteral("x@y.hr");
-    dlg.LoadFrom(s);
-    QCOMPARE(dlg.edtRefresh->value(), 2);
-    QCOMPARE(dlg.edtRefreshCall->value(), 1);    // 0 seconds is below the field's range
-    QCOMPARE(dlg.edtRefreshUser->value(), 7);
-    QVERIFY(dlg.cbRefresh->isChecked());
-    QVERIFY(!dlg.cbVehicleStatusRefresh->isChecked());
-    QVERIFY(dlg.cbVehicleQueueRefresh->isChecked());
-    QCOMPARE(dlg.edtEmail->text(), QStringLiteral("x@y.hr"));
-    QCOMPARE(dlg.edtRefresh->minimum(), 1);
-    QCOMPARE(dlg.edtRefresh->maximum(), 1000);
+    dlg.loadFrom(s);
+    QCOMPARE(dlg.findChild<QSpinBox *>(QStringLiteral("edtRefresh"))->value(), 2);
+    QCOMPARE(dlg.findChild<QSpinBox *>(QStringLiteral("edtRefreshCall"))->value(), 1);    // 0 seconds is below the field's range
+    QCOMPARE(dlg.findChild<QSpinBox *>(QStringLiteral("edtRefreshUser"))->value(), 7);
+    QVERIFY(dlg.findChild<QCheckBox *>(QStringLiteral("cbRefresh"))->isChecked());
+    QVERIFY(!dlg.findChild<QCheckBox *>(QStringLiteral("cbVehicleStatusRefresh"))->isChecked());
+    QVERIFY(dlg.findChild<QCheckBox *>(QStringLiteral("cbVehicleQueueRefresh"))->isChecked());
+    QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("edtEmail"))->text(), QStringLiteral("x@y.hr"));
+    QCOMPARE(dlg.findChild<QSpinBox *>(QStringLiteral("edtRefresh"))->minimum(), 1);
+    QCOMPARE(dlg.findChild<QSpinBox *>(QStringLiteral("edtRefresh"))->maximum(), 1000);
 
     TAdminSettings out;
-    dlg.StoreTo(out);
+    dlg.storeTo(out);
     QCOMPARE(out.RefreshInterval, 2000);
     QCOMPARE(out.RefreshCallInterval, 1000);
     QCOMPARE(out.RefreshUserInterval, 7000);
