@@ -5,6 +5,7 @@
 #include "vehicles/omxcBattery.h"
 
 #include <QHash>
+#include <QVector>
 #include <charconv>
 #include <optional>
 #include <tuple>
@@ -204,7 +205,22 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
             rows.append(mainRow(q, c));
     }
     q.Close();
-    auto carOf = [](const TOMXDirQuery &query) { return toInt(query.FieldBytesByIndex(0), 0); };
+    // The rows of each vehicle: the first, then the next one with the same CarID.
+    QHash<int, int> firstRow;
+    firstRow.reserve(rows.size());
+    QVector<int> nextRow(rows.size(), -1);
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const auto first = firstRow.find(rows.at(i).CarID);
+        if (first == firstRow.end()) {
+            firstRow.insert(rows.at(i).CarID, i);
+        } else {
+            nextRow[i] = *first;
+            *first = i;
+        }
+    }
+    auto rowOfCar = [&firstRow](const TOMXDirQuery &query) {
+        return firstRow.value(toInt(query.FieldBytesByIndex(0), 0), -1);
+    };
 
     if (options.VehicleStatusRefresh && !rows.isEmpty()) {
         // Each vehicle's events at its newest start time, the winner of a tie first.
@@ -217,14 +233,18 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
         if (!openCounted(q, count, failure))
             return finish({});
         const TColumns c(q, kEventNames);
-        QHash<int, TEventFields> newest;
-        newest.reserve(rows.size());
-        for (int i = 0; i < q.RecordCount; ++i, q.Next())
-            if (const int car = carOf(q); !newest.contains(car))
-                newest.insert(car, eventFields(q, c));
+        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
+            const int row = rowOfCar(q);
+            if (row < 0 || rows.at(row).HasStatus)
+                continue;
+            const TEventFields newest = eventFields(q, c);
+            for (int r = row; r >= 0; r = nextRow.at(r))
+                applyEvent(rows[r], newest);
+        }
         q.Close();
         for (TCarListRow &r : rows)
-            applyEvent(r, newest.value(r.CarID));
+            if (!r.HasStatus)
+                applyEvent(r, TEventFields());
     }
 
     if (options.VehicleQueueRefresh && !rows.isEmpty()) {
@@ -248,20 +268,25 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
         auto number = [&q](int i) {
             return q.FieldIsNull(i) ? std::nullopt : std::optional(toFloat(q.FieldBytesByIndex(i), 0));
         };
-        QHash<int, TQueue> queues;
-        queues.reserve(rows.size());
+        QVector<TQueue> queues(rows.size());   // at the first row of each vehicle
         for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-            TQueue &queue = queues[carOf(q)];
-            const TFileKey key{bytes(1), number(2), number(3), bytes(4), number(5), number(6)};
-            if (!queue.head.found || key < queue.headKey) {
-                queue.headKey = key;
-                queue.head = {true, q.FieldByIndex(4), q.FieldByIndex(5), q.FieldByIndex(6), QString(), QString()};
-                queue.headUser = q.FieldIsNull(6) ? std::nullopt : std::optional(toInt(q.FieldBytesByIndex(6), 0));
-            }
+            const int row = rowOfCar(q);
+            if (row < 0)
+                continue;
+            TQueue &queue = queues[row];
             if (!q.FieldIsNull(5)) {
                 queue.total += q.FieldBytesByIndex(5).toLongLong();
                 queue.summed = true;
             }
+            std::optional<QByteArray> start = bytes(1);
+            if (queue.head.found && queue.headKey.start < start)
+                continue;
+            TFileKey key{std::move(start), number(2), number(3), bytes(4), number(5), number(6)};
+            if (queue.head.found && !(key < queue.headKey))
+                continue;
+            queue.headKey = std::move(key);
+            queue.head = {true, q.FieldByIndex(4), q.FieldByIndex(5), q.FieldByIndex(6), QString(), QString()};
+            queue.headUser = q.FieldIsNull(6) ? std::nullopt : std::optional(toInt(q.FieldBytesByIndex(6), 0));
         }
         // The users' names, joined here: one small statement instead of a lookup per file.
         q.SQL = QStringLiteral("SELECT UserID, UserName FROM users");
@@ -272,14 +297,15 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
         for (int i = 0; i < q.RecordCount; ++i, q.Next())
             names.insert(q.FieldBytesByIndex(0).toInt(), q.FieldByIndex(1));
         q.Close();
-        for (TQueue &queue : queues) {
+        for (int row = 0; row < rows.size(); ++row) {
+            TQueue &queue = queues[row];
             if (queue.headUser)
                 queue.head.userName = names.value(*queue.headUser);
             if (queue.summed)
                 queue.head.total = QString::number(queue.total);
         }
         for (TCarListRow &r : rows)
-            applyQueue(r, queues.value(r.CarID).head);
+            applyQueue(r, queues.at(firstRow.value(r.CarID)).head);
     }
     return finish(rows);
 }
