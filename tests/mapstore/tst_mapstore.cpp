@@ -399,7 +399,7 @@ void tst_mapstore::clearKindFreesRemovedRecords()
     store.ClearKind(okCar);
     QCOMPARE(store.removedCount(okCar), 0);
     QCOMPARE(store.Count(okCar), 0);
-    // What the store still has at its end is freed with it (the sanitizer build checks).
+    // What the store still has at its end is freed with it.
     store.syncKind(okCar, cars({{1, "A"}, {2, "B"}}));
     store.syncKind(okCar, cars({{2, "B"}}));
     QCOMPARE(store.removedCount(okCar), 1);
