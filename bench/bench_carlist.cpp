@@ -138,7 +138,8 @@ Comparison compare(TZConnection *c, TOMXStorage &store, const TCarListOptions &o
         const Run p = measure(c, store, 1, [&](int *n) { return loadPlainPerVehicle(c, n); });
         if (p.seconds < r.plain.seconds)
             r.plain = p;
-        const Run b = measure(c, store, 3, [&](int *n) { return LoadCarList(c, options, n); });
+        // A sub-second run needs more tries than a long one to show its own cost.
+        const Run b = measure(c, store, 5, [&](int *n) { return LoadCarList(c, options, n); });
         if (b.seconds < r.fixed.seconds)
             r.fixed = b;
     }

@@ -38,8 +38,6 @@ QString EmptySelectionCaption();
 // Value that marks a missing position.
 constexpr float OMXNoPosition = -360.0f;
 
-class TOMXStorage;
-
 class TOMXDBObject {
 public:
     TOMXDBObject() = default;
