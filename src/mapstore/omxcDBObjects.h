@@ -63,6 +63,15 @@ public:
     TOMXDBObject *Owner = nullptr;
 
     qint32 DataSize() const { return qint32(Data.size()); }
+
+    // True once the store has taken the record out of its list (its object vanished from
+    // the database, or UpdateObject replaced it). The record stays readable until the
+    // store frees its kind; see TOMXStorage.
+    bool isRemoved() const { return m_removed; }
+
+private:
+    friend class TOMXStorage;
+    bool m_removed = false;
 };
 
 // Vehicle block, 12 bytes little-endian: bytes 2-3 the type's image index, bytes 5-8

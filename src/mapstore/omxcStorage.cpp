@@ -3,8 +3,34 @@
 #include "db/omxcDirQuery.h"
 #include "login/omxcUser.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
+
+namespace {
+
+// What a record takes over from a newer reading of its object; the state the windows
+// keep in it (Checked, Selected, IconState) stays.
+void takeData(TOMXDBObject &to, TOMXDBObject &from)
+{
+    to.Icon = from.Icon;
+    to.Color = from.Color;
+    to.X = from.X;
+    to.Y = from.Y;
+    to.ID = from.ID;
+    to.GroupID = from.GroupID;
+    to.Name = std::move(from.Name);
+    to.GroupName = std::move(from.GroupName);
+    to.DeviceVersion = from.DeviceVersion;
+    to.MinX = from.MinX;
+    to.MaxX = from.MaxX;
+    to.MinY = from.MinY;
+    to.MaxY = from.MaxY;
+    to.Data = std::move(from.Data);
+    to.Owner = from.Owner;
+}
+
+} // namespace
 
 TOMXDBOption KindOption(int kind)
 {
@@ -56,14 +82,90 @@ TOMXDBObject *TOMXStorage::UpdateObject(std::unique_ptr<TOMXDBObject> object)
     QList<TOMXDBObject *> &list = m_lists[size_t(slot(object->Kind))];
     for (TOMXDBObject *&old : list) {
         if (old->ID == object->ID) {
-            if (m_selection.Object == old)
-                m_selection.Clear();
-            delete old;
+            retire(old);
             old = object.release();
             return old;
         }
     }
     return AddObject(std::move(object));
+}
+
+void TOMXStorage::retire(TOMXDBObject *object)
+{
+    if (m_selection.Object == object)
+        m_selection.Clear();
+    object->m_removed = true;
+    m_removed[size_t(slot(object->Kind))].append(object);
+}
+
+void TOMXStorage::syncKind(int kind, std::vector<std::unique_ptr<TOMXDBObject>> records)
+{
+    if (!IsListedKind(kind))
+        return;
+    QList<TOMXDBObject *> &list = m_lists[size_t(slot(kind))];
+    QList<TOMXDBObject *> &removed = m_removed[size_t(slot(kind))];
+
+    // Held records by ID; records sharing an ID are chained in list order.
+    QHash<qint32, int> firstHeld;
+    firstHeld.reserve(list.size());
+    QVector<int> nextHeld(list.size(), -1);
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        const auto head = firstHeld.find(list.at(i)->ID);
+        if (head == firstHeld.end()) {
+            firstHeld.insert(list.at(i)->ID, i);
+        } else {
+            nextHeld[i] = *head;
+            *head = i;
+        }
+    }
+    QMultiHash<qint32, int> gone;
+    for (int i = 0; i < removed.size(); ++i)
+        gone.insert(removed.at(i)->ID, i);
+
+    QVector<bool> kept(list.size(), false);
+    QVector<bool> revived(removed.size(), false);
+    QList<TOMXDBObject *> appended;
+    for (std::unique_ptr<TOMXDBObject> &record : records) {
+        if (!record || record->Kind != kind)
+            continue;
+        TOMXDBObject *target = nullptr;
+        if (auto held = firstHeld.find(record->ID); held != firstHeld.end() && *held >= 0) {
+            const int i = *held;
+            *held = nextHeld.at(i);
+            kept[i] = true;
+            target = list.at(i);
+        } else if (auto back = gone.find(record->ID); back != gone.end()) {
+            revived[*back] = true;
+            target = removed.at(*back);
+            target->m_removed = false;
+            gone.erase(back);
+            appended.append(target);
+        }
+        if (target)
+            takeData(*target, *record);
+        else
+            appended.append(record.release());
+    }
+
+    QList<TOMXDBObject *> stillRemoved;
+    for (int i = 0; i < removed.size(); ++i)
+        if (!revived.at(i))
+            stillRemoved.append(removed.at(i));
+    removed = stillRemoved;
+    QList<TOMXDBObject *> held;
+    held.reserve(list.size() + appended.size());
+    QList<TOMXDBObject *> leaving;
+    for (int i = 0; i < list.size(); ++i)
+        (kept.at(i) ? held : leaving).append(list.at(i));
+    held.append(appended);
+    list = held;
+    for (TOMXDBObject *o : std::as_const(leaving))
+        retire(o);
+}
+
+int TOMXStorage::removedCount(int kind) const
+{
+    return IsListedKind(kind) ? int(m_removed[size_t(slot(kind))].size()) : 0;
 }
 
 TOMXDBObject *TOMXStorage::FindObject(int kind, qint32 id) const
@@ -83,6 +185,9 @@ void TOMXStorage::ClearKind(int kind)
         m_selection.Clear();
     qDeleteAll(list);
     list.clear();
+    QList<TOMXDBObject *> &removed = m_removed[size_t(slot(kind))];
+    qDeleteAll(removed);
+    removed.clear();
 }
 
 void TOMXStorage::ClearAll()

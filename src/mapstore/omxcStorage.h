@@ -1,6 +1,17 @@
 #pragma once
 // The map object store: in-memory records of database objects, one list per kind
 // (34 to 44), from which the console's group-and-member trees are built.
+//
+// Record lifetime. Windows keep plain pointers to records and their check state in
+// them, while the vehicle timer refreshes the store underneath. So a refresh (syncKind)
+// never frees a record: a record whose object is still in the database keeps its object,
+// its place and its Checked, Selected and IconState, and takes the new data; a record
+// whose object has gone leaves the list, is marked isRemoved(), and stays allocated in
+// the kind's set of removed records, where a later refresh that finds the ID again takes
+// it back. UpdateObject retires the record it replaces the same way. Records, removed
+// ones included, are freed only by ClearKind, ClearAll, SetAtlasPath and the store's
+// destructor: a holder drops its pointers before it clears a kind, or never outlives
+// the store.
 #include "mapstore/omxcDBObjects.h"
 #include "mapstore/omxcSelection.h"
 
@@ -9,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 class TZConnection;
 class TOMXUser;
@@ -58,14 +70,23 @@ public:
     // Appends a record to its kind's list and returns it (owned by the store from then on).
     // A record of a kind without a list is dropped: nullptr.
     TOMXDBObject *AddObject(std::unique_ptr<TOMXDBObject> object);
-    // Replaces the record of the same kind and ID in place (keeping its position), or
-    // appends when there is none. Returns the stored record; nullptr as AddObject.
+    // Puts the record in the place of the record of the same kind and ID (which is
+    // retired, not freed, and deselected), or appends when there is none. Returns the
+    // stored record; nullptr as AddObject.
     TOMXDBObject *UpdateObject(std::unique_ptr<TOMXDBObject> object);
-    // First record of the kind with that ID, or nullptr.
+    // First record of the kind with that ID in the kind's list, or nullptr.
     TOMXDBObject *FindObject(int kind, qint32 id) const;
 
-    // Frees every record of the kind and empties its list; a selected record is
-    // deselected first.
+    // Brings the kind's list to the given records (all of that kind), matched by ID: a
+    // held record is updated in place, a new ID is appended in the given order, and a held
+    // record without a match is retired (see above). Of several records with one ID, the
+    // n-th given matches the n-th held. Records of another kind are dropped.
+    void syncKind(int kind, std::vector<std::unique_ptr<TOMXDBObject>> records);
+    // Retired records of the kind that are still allocated.
+    int removedCount(int kind) const;
+
+    // Frees every record of the kind, retired ones included, and empties its list; a
+    // selected record is deselected first.
     void ClearKind(int kind);
     // ClearKind for every listed kind.
     void ClearAll();
@@ -77,7 +98,9 @@ public:
 
 private:
     static int slot(int kind) { return kind - okFirstListed; }
+    void retire(TOMXDBObject *object);
     std::array<QList<TOMXDBObject *>, okLastListed - okFirstListed + 1> m_lists;
+    std::array<QList<TOMXDBObject *>, okLastListed - okFirstListed + 1> m_removed;
     QString m_atlasPath;
     TOMXSelection m_selection;
 };

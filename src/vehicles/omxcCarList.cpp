@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QVector>
 #include <charconv>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +70,39 @@ struct TQueueFields {
     bool found = false;
     QString description, size, userID, userName, total;
 };
+
+// Ties among a vehicle's newest events and among the oldest pending files (see the
+// header), as ORDER BY terms of the per-vehicle statements.
+const QString kEventTieOrder = QStringLiteral(
+    "CAST(A.EventType AS BINARY), A.EventResult, A.Ugt, A.Upt, A.Ug5, A.Up5, CAST(A.Motor AS BINARY)");
+const QString kFileOrder = QStringLiteral(
+    "A.FileStart, A.WareHouseID, A.TransactionID, CAST(A.FileDescription AS BINARY), A.FileSize, A.UserID");
+
+// The same file order, compared here: a value is smaller than any other once it is
+// empty (NULL), date-times compare as their text, descriptions as bytes.
+struct TFileKey {
+    std::optional<QByteArray> start;
+    std::optional<double> kind, transaction;
+    std::optional<QByteArray> description;
+    std::optional<double> size, user;
+    auto tied() const { return std::tie(start, kind, transaction, description, size, user); }
+    bool operator<(const TFileKey &o) const { return tied() < o.tied(); }
+};
+
+// Opens q and counts it; a failed statement leaves the server's message in error.
+bool openCounted(TOMXDirQuery &q, int &count, QString &error)
+{
+    q.Open();
+    ++count;
+    if (q.Active)
+        return true;
+    TZConnection *c = q.Connection;
+    if (!c || !c->Connected())
+        error = QStringLiteral("nema veze s bazom podataka");
+    else
+        error = c->LastErrorText().isEmpty() ? QStringLiteral("greška %1").arg(c->LastErrorCode()) : c->LastErrorText();
+    return false;
+}
 
 TCarListRow mainRow(const TOMXDirQuery &q, const TColumns &c)
 {
@@ -146,14 +181,23 @@ const std::initializer_list<const char *> kEventNames = {"EventType", "EventStar
 
 } // namespace
 
-QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &options, int *statements)
+QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &options, int *statements,
+                               QString *error)
 {
     int count = 0;
+    QString failure;
+    auto finish = [&](QList<TCarListRow> rows) {
+        if (statements)
+            *statements = count;
+        if (error)
+            *error = failure;
+        return failure.isEmpty() ? rows : QList<TCarListRow>();
+    };
     QList<TCarListRow> rows;
     TOMXDirQuery q(connection);
     q.SQL = kMainColumnsSQL;
-    q.Open();
-    ++count;
+    if (!openCounted(q, count, failure))
+        return finish({});
     {
         const TColumns c = mainColumns(q);
         rows.reserve(q.RecordCount);
@@ -161,108 +205,129 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
             rows.append(mainRow(q, c));
     }
     q.Close();
-
-    // Position of each vehicle in the list.
-    QHash<int, int> rowOf;
-    rowOf.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        rowOf.insert(rows.at(i).CarID, i);
-    auto rowOfCar = [&rowOf](const TOMXDirQuery &query) {
-        return rowOf.value(query.FieldBytesByIndex(0).toInt(), -1);
+    // The rows of each vehicle: the first, then the next one with the same CarID.
+    QHash<int, int> firstRow;
+    firstRow.reserve(rows.size());
+    QVector<int> nextRow(rows.size(), -1);
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const auto first = firstRow.find(rows.at(i).CarID);
+        if (first == firstRow.end()) {
+            firstRow.insert(rows.at(i).CarID, i);
+        } else {
+            nextRow[i] = *first;
+            *first = i;
+        }
+    }
+    auto rowOfCar = [&firstRow](const TOMXDirQuery &query) {
+        return firstRow.value(toInt(query.FieldBytesByIndex(0), 0), -1);
     };
 
     if (options.VehicleStatusRefresh && !rows.isEmpty()) {
-        // The newest event of every vehicle. Among events of one vehicle with the same
-        // start time the last one in the (CarID, EventStartTime) index wins, which is the
-        // row "ORDER BY EventStartTime DESC LIMIT 1" gives for that vehicle.
+        // Each vehicle's events at its newest start time, the winner of a tie first.
+        // NULL-safe: a vehicle whose events all lack a start time gets one of those.
         q.SQL = QStringLiteral(
-            "SELECT STRAIGHT_JOIN A.CarID, A.EventType, A.EventStartTime, A.EventResult, A.Ugt, A.Upt, "
-            "A.Ug5, A.Up5, A.Motor FROM (SELECT CarID, MAX(EventStartTime) AS T FROM carevents "
-            "GROUP BY CarID) AS M JOIN carevents AS A FORCE INDEX (CarStart) "
-            "ON A.CarID=M.CarID AND A.EventStartTime=M.T");
-        q.Open();
-        ++count;
+            "SELECT A.CarID, A.EventType, A.EventStartTime, A.EventResult, A.Ugt, A.Upt, A.Ug5, A.Up5, A.Motor "
+            "FROM (SELECT CarID, MAX(EventStartTime) AS T FROM carevents GROUP BY CarID) AS M "
+            "JOIN carevents AS A ON A.CarID=M.CarID AND A.EventStartTime<=>M.T ORDER BY A.CarID, ")
+            + kEventTieOrder;
+        if (!openCounted(q, count, failure))
+            return finish({});
         const TColumns c(q, kEventNames);
-        QVector<bool> found(rows.size(), false);
-        // Rows of one vehicle come together; a later tied row replaces an earlier one.
-        for (int i = 0; i < q.RecordCount; ++i, q.Next())
-            if (const int row = rowOfCar(q); row >= 0) {
-                applyEvent(rows[row], eventFields(q, c));
-                found[row] = true;
-            }
+        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
+            const int row = rowOfCar(q);
+            if (row < 0 || rows.at(row).HasStatus)
+                continue;
+            const TEventFields newest = eventFields(q, c);
+            for (int r = row; r >= 0; r = nextRow.at(r))
+                applyEvent(rows[r], newest);
+        }
         q.Close();
-        for (int row = 0; row < rows.size(); ++row)
-            if (!found.at(row))
-                applyEvent(rows[row], TEventFields());
+        for (TCarListRow &r : rows)
+            if (!r.HasStatus)
+                applyEvent(r, TEventFields());
     }
 
     if (options.VehicleQueueRefresh && !rows.isEmpty()) {
-        // Every pending outgoing file, vehicle by vehicle in the order of the pending-file
-        // index (the processed history is never read): the first row of a vehicle is the
-        // one "ORDER BY FileStart LIMIT 1" gives, ties included; the sizes add up to the
-        // vehicle's total. Then the user names of the heads.
+        // Every pending outgoing file of the listed vehicles (the processed history is not
+        // read); the head is picked here by the file order, the sizes add up as SUM() does.
+        // In vehicle order, so that an index that starts with CarID can serve the read.
         q.SQL = QStringLiteral(
-            "SELECT STRAIGHT_JOIN F.CarID, F.FileSize, F.FileDescription, F.UserID "
-            "FROM cars AS C FORCE INDEX (PRIMARY) JOIN carfiles AS F FORCE INDEX (Pending) "
-            "ON F.CarID=C.CarID AND F.IsFileSent=\"N\" AND F.FileSendRec=\"S\"");
-        q.Open();
-        ++count;
-        QVector<TQueueFields> heads(rows.size());
-        QVector<qint64> totals(rows.size(), 0);
-        QVector<bool> summed(rows.size(), false);
-        QVector<int> headUser(rows.size(), 0);
-        QVector<bool> hasUser(rows.size(), false);   // the head row carries a UserID
+            "SELECT F.CarID, F.FileStart, F.WareHouseID, F.TransactionID, F.FileDescription, F.FileSize, F.UserID "
+            "FROM carfiles AS F WHERE F.CarID IN (SELECT CarID FROM cars) AND F.IsFileSent=\"N\" "
+            "AND F.FileSendRec=\"S\" ORDER BY F.CarID");
+        if (!openCounted(q, count, failure))
+            return finish({});
+        struct TQueue {
+            TFileKey headKey;
+            TQueueFields head;
+            std::optional<int> headUser;
+            qint64 total = 0;
+            bool summed = false;   // SUM() of only empty sizes is empty
+        };
+        auto bytes = [&q](int i) { return q.FieldIsNull(i) ? std::nullopt : std::optional(q.FieldBytesByIndex(i)); };
+        auto number = [&q](int i) {
+            return q.FieldIsNull(i) ? std::nullopt : std::optional(toFloat(q.FieldBytesByIndex(i), 0));
+        };
+        QVector<TQueue> queues(rows.size());   // at the first row of each vehicle
         for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
             const int row = rowOfCar(q);
             if (row < 0)
                 continue;
-            TQueueFields &head = heads[row];
-            if (!head.found) {
-                head = {true, q.FieldByIndex(2), q.FieldByIndex(1), q.FieldByIndex(3), QString(), QString()};
-                if (!q.FieldIsNull(3)) {
-                    headUser[row] = q.FieldBytesByIndex(3).toInt();
-                    hasUser[row] = true;
-                }
+            TQueue &queue = queues[row];
+            if (!q.FieldIsNull(5)) {
+                queue.total += q.FieldBytesByIndex(5).toLongLong();
+                queue.summed = true;
             }
-            // As SUM(): empty sizes are skipped; only empty sizes give no total.
-            if (!q.FieldIsNull(1)) {
-                totals[row] += q.FieldBytesByIndex(1).toLongLong();
-                summed[row] = true;
-            }
+            std::optional<QByteArray> start = bytes(1);
+            if (queue.head.found && queue.headKey.start < start)
+                continue;
+            TFileKey key{std::move(start), number(2), number(3), bytes(4), number(5), number(6)};
+            if (queue.head.found && !(key < queue.headKey))
+                continue;
+            queue.headKey = std::move(key);
+            queue.head = {true, q.FieldByIndex(4), q.FieldByIndex(5), q.FieldByIndex(6), QString(), QString()};
+            queue.headUser = q.FieldIsNull(6) ? std::nullopt : std::optional(toInt(q.FieldBytesByIndex(6), 0));
         }
         // The users' names, joined here: one small statement instead of a lookup per file.
         q.SQL = QStringLiteral("SELECT UserID, UserName FROM users");
-        q.Open();
-        ++count;
+        if (!openCounted(q, count, failure))
+            return finish({});
         QHash<int, QString> names;
         names.reserve(q.RecordCount);
         for (int i = 0; i < q.RecordCount; ++i, q.Next())
             names.insert(q.FieldBytesByIndex(0).toInt(), q.FieldByIndex(1));
-        for (int row = 0; row < rows.size(); ++row)
-            if (hasUser.at(row))
-                heads[row].userName = names.value(headUser.at(row));
         q.Close();
         for (int row = 0; row < rows.size(); ++row) {
-            if (summed.at(row))
-                heads[row].total = QString::number(totals.at(row));
-            applyQueue(rows[row], heads.at(row));
+            TQueue &queue = queues[row];
+            if (queue.headUser)
+                queue.head.userName = names.value(*queue.headUser);
+            if (queue.summed)
+                queue.head.total = QString::number(queue.total);
         }
+        for (TCarListRow &r : rows)
+            applyQueue(r, queues.at(firstRow.value(r.CarID)).head);
     }
-    if (statements)
-        *statements = count;
-    return rows;
+    return finish(rows);
 }
 
 QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarListOptions &options,
-                                         int *statements)
+                                         int *statements, QString *error)
 {
     int count = 0;
+    QString failure;
+    auto finish = [&](QList<TCarListRow> rows) {
+        if (statements)
+            *statements = count;
+        if (error)
+            *error = failure;
+        return failure.isEmpty() ? rows : QList<TCarListRow>();
+    };
     QList<TCarListRow> rows;
     TOMXDirQuery q(connection);
     TOMXDirQuery d(connection);
     q.SQL = kMainSQL;
-    q.Open();
-    ++count;
+    if (!openCounted(q, count, failure))
+        return finish({});
     const TColumns c = mainColumns(q);
     rows.reserve(q.RecordCount);
     for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
@@ -271,18 +336,18 @@ QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarLis
         if (options.VehicleStatusRefresh) {
             d.SQL = QStringLiteral("SELECT A.EventType, A.EventStartTime, A.EventResult, A.Ugt, A.Upt, A.Ug5, "
                                    "A.Up5, A.Motor FROM carevents AS A WHERE CarID=\"%1\" "
-                                   "ORDER BY EventStartTime DESC LIMIT 1").arg(id);
-            d.Open();
-            ++count;
+                                   "ORDER BY A.EventStartTime DESC, %2 LIMIT 1").arg(id, kEventTieOrder);
+            if (!openCounted(d, count, failure))
+                return finish({});
             applyEvent(r, eventFields(d, TColumns(d, kEventNames)));
             d.Close();
         }
         if (options.VehicleQueueRefresh) {
             d.SQL = QStringLiteral("SELECT A.FileDescription, A.FileSize, B.UserName, A.UserID FROM carfiles AS A "
                                    "LEFT JOIN users AS B ON A.UserID=B.UserID WHERE IsFileSent=\"N\" AND "
-                                   "FileSendRec=\"S\" AND CarID=\"%1\" ORDER BY FileStart LIMIT 1").arg(id);
-            d.Open();
-            ++count;
+                                   "FileSendRec=\"S\" AND CarID=\"%1\" ORDER BY %2 LIMIT 1").arg(id, kFileOrder);
+            if (!openCounted(d, count, failure))
+                return finish({});
             TQueueFields f;
             f.found = d.RecordCount > 0;
             f.description = d.FieldByName(QStringLiteral("FileDescription"));
@@ -292,8 +357,8 @@ QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarLis
             if (f.found) {
                 d.SQL = QStringLiteral("SELECT sum(FileSize) as A FROM carfiles WHERE IsFileSent=\"N\" AND "
                                        "FileSendRec=\"S\" AND CarID=\"%1\"").arg(id);
-                d.Open();
-                ++count;
+                if (!openCounted(d, count, failure))
+                    return finish({});
                 f.total = d.FieldByName(QStringLiteral("A"));
             }
             d.Close();
@@ -301,17 +366,17 @@ QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarLis
         }
         rows.append(r);
     }
-    if (statements)
-        *statements = count;
-    return rows;
+    return finish(rows);
 }
 
 void FillCarObjects(TOMXStorage &store, const QList<TCarListRow> &rows)
 {
-    store.ClearKind(okCar);
+    std::vector<std::unique_ptr<TOMXDBObject>> records;
+    records.reserve(size_t(rows.size()));
     for (const TCarListRow &r : rows)
-        store.AddObject(NewCarObject(r.CarID, r.CarName, r.CarGroupID, r.DBGroupName, r.CarIconID, r.CarColor,
-                                     r.CarDeviceVersion, r.CarImageID, r.CarTypeID));
+        records.push_back(NewCarObject(r.CarID, r.CarName, r.CarGroupID, r.DBGroupName, r.CarIconID, r.CarColor,
+                                       r.CarDeviceVersion, r.CarImageID, r.CarTypeID));
+    store.syncKind(okCar, std::move(records));
 }
 
 QString CarConfigDragText(const QString &carName)

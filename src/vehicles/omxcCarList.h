@@ -53,19 +53,30 @@ struct TCarListOptions {
     bool VehicleQueueRefresh = true;
 };
 
+// Which event is a vehicle's newest and which pending file heads its queue, where
+// start times are equal: the newest event is the one with the latest EventStartTime,
+// then the smallest EventType (as bytes), EventResult, Ugt, Upt, Ug5, Up5 and Motor (as
+// bytes); the head of the queue is the pending file with the earliest FileStart, then
+// the smallest WareHouseID, TransactionID, FileDescription (as bytes), FileSize and
+// UserID. Empty values come first in ascending order and last in descending order, as
+// the server sorts them. Both loaders follow these rules and name no index.
+
 // Reads the list with a fixed number of statements whatever the number of vehicles
 // (one for the vehicles, one for the newest events, two for the queues and their users).
 // Rows come in the database's order of the vehicle query. statements (optional) gets
-// the count.
+// the count. When a statement fails the result is empty and error (optional) gets the
+// server's message (never empty then); otherwise error is cleared.
 QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &options,
-                               int *statements = nullptr);
+                               int *statements = nullptr, QString *error = nullptr);
 
 // The same rows read vehicle by vehicle: the vehicle query, then per vehicle the newest
 // event, the oldest pending file and, when there is one, the pending total.
 QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarListOptions &options,
-                                         int *statements = nullptr);
+                                         int *statements = nullptr, QString *error = nullptr);
 
-// Replaces the store's vehicle records (kind 34) with one record per row, in row order.
+// Brings the store's vehicle records (kind 34) to one record per row: the record of a
+// vehicle already there is updated in place (its check state stays), new vehicles are
+// appended in row order, vanished ones retired (see TOMXStorage).
 void FillCarObjects(TOMXStorage &store, const QList<TCarListRow> &rows);
 
 inline const char *const EmptyQueueText = "Prazan red čekanja";

@@ -41,6 +41,14 @@ TCarsPanel::TCarsPanel(QWidget *parent) : QWidget(parent)
     lbCarCount->setFont(bold);
     stripLayout->addWidget(caption);
     stripLayout->addWidget(lbCarCount);
+    stripLayout->addSpacing(12);
+    lbRefreshStatus = new QLabel(strip);
+    lbRefreshStatus->setObjectName(QStringLiteral("lbRefreshStatus"));
+    lbRefreshStatus->setAccessibleName(QStringLiteral("Refresh status"));
+    lbRefreshStatus->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lbRefreshStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbRefreshStatus->hide();
+    stripLayout->addWidget(lbRefreshStatus, 1);
     stripLayout->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -203,29 +211,38 @@ void TCarsPanel::acRefreshCarsExecute()
     BeginVeskPaintImage();
     m_pictures.clear();
 
-    TGridModel *m = cxCarsView->model();
-    const int focusedRow = cxCarsView->focusedRowIndex();
-    m->beginUpdate();
-    m->setRecordCount(0);
+    QString error;
     const QList<TCarListRow> rows =
-        LoadCarList(m_connection, TCarListOptions{VehicleStatusRefresh, VehicleQueueRefresh});
-    if (m_store)
-        FillCarObjects(*m_store, rows);
-    for (const TCarListRow &r : rows)
-        fillRecord(m->appendRecord(), r);
-    m->endUpdate();
+        LoadCarList(m_connection, TCarListOptions{VehicleStatusRefresh, VehicleQueueRefresh}, nullptr, &error);
+    if (error.isEmpty()) {
+        TGridModel *m = cxCarsView->model();
+        const int focusedRow = cxCarsView->focusedRowIndex();
+        m->beginUpdate();
+        m->setRecordCount(0);
+        if (m_store)
+            FillCarObjects(*m_store, rows);
+        for (const TCarListRow &r : rows)
+            fillRecord(m->appendRecord(), r);
+        m->endUpdate();
 
-    // The focus goes back to the same row number, whichever vehicle is there now.
-    const int shown = cxCarsView->displayRowCount();
-    cxCarsView->setFocusedRowIndex(focusedRow < 0 || shown == 0 ? -1 : qMin(focusedRow, shown - 1));
-    cxCarsViewDataControllerFilterChanged();
-    cxCarsViewFocusedRecordChanged();
+        // The focus goes back to the same row number, whichever vehicle is there now.
+        const int shown = cxCarsView->displayRowCount();
+        cxCarsView->setFocusedRowIndex(focusedRow < 0 || shown == 0 ? -1 : qMin(focusedRow, shown - 1));
+        cxCarsViewDataControllerFilterChanged();
+        cxCarsViewFocusedRecordChanged();
+    }
+    // A failed read leaves the rows and the store as the last good refresh left them.
+    m_statusText = error.isEmpty() ? QString() : QStringLiteral("Osvježavanje nije uspjelo: ") + error;
+    lbRefreshStatus->setText(m_statusText);
+    lbRefreshStatus->setVisible(!m_statusText.isEmpty());
 
     const QDateTime end = QDateTime::currentDateTime();
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     m_lastTime = DateTimeText(TDateTime::fromQDateTime(end));
     m_lastDuration = QString::asprintf("DB %2.3f sec", seconds);
-    emit refreshFinished(m_lastTime, m_lastDuration);
+    if (!m_statusText.isEmpty())
+        emit refreshFailed(m_statusText);
+    emit refreshFinished(m_statusText.isEmpty() ? m_lastTime : m_statusText, m_lastDuration);
     emit refreshTimed(end, seconds);
 }
 

@@ -42,6 +42,8 @@ public:
 
     TGridView *cxCarsView = nullptr;
     QLabel *lbCarCount = nullptr;
+    // Shows why the last refresh failed; hidden after a good one.
+    QLabel *lbRefreshStatus = nullptr;
     bool VehicleStatusRefresh = true;
     bool VehicleQueueRefresh = true;
     // Drag source of the configuration copy.
@@ -60,6 +62,9 @@ public:
     // The status bar texts of the last refresh: its end time and "DB %2.3f sec".
     QString lastRefreshTime() const { return m_lastTime; }
     QString lastRefreshDuration() const { return m_lastDuration; }
+    // "Osvježavanje nije uspjelo: <server's message>" after a failed refresh (the grid
+    // and the store keep what the last good one read), empty after a good one.
+    QString refreshStatusText() const { return m_statusText; }
 
     // Column indexes of the grid.
     int colImage, colCarName, colCarGroup, colCarType, colCarDesc, colScheduled, colEventType, colEventStart,
@@ -74,8 +79,11 @@ public slots:
 
 signals:
     void refreshStarted();
-    // The middle and right status bar texts...
+    // The middle and right status bar texts (the middle one is the failure text after a
+    // failed refresh)...
     void refreshFinished(const QString &time, const QString &duration);
+    // After a failed refresh, before refreshFinished: refreshStatusText().
+    void refreshFailed(const QString &text);
     // ...and the values behind them: the end of the refresh and its length in seconds.
     void refreshTimed(const QDateTime &end, double seconds);
     void carCountChanged(int count);
@@ -106,4 +114,5 @@ private:
     QHash<int, QImage> m_pictures;     // one picture per image type and refresh
     QString m_lastTime;
     QString m_lastDuration;
+    QString m_statusText;
 };

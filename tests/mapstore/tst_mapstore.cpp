@@ -66,6 +66,10 @@ private slots:
     void listsPerKind();
     void clearKindDeselects();
     void updateObjectReplacesInPlace();
+    void syncKindKeepsHeldRecords();
+    void syncKindTakesBackARemovedRecord();
+    void syncKindMatchesRepeatedIDsInOrder();
+    void clearKindFreesRemovedRecords();
     void atlasPathEmptiesLists();
 
     void loadZonesAdministrator();
@@ -262,6 +266,143 @@ void tst_mapstore::updateObjectReplacesInPlace()
 
     TOMXDBObject *d = store.UpdateObject(NewCarObject(4, QStringLiteral("D"), 0, QString(), 0, 0, 0, 0, 0));
     QCOMPARE(store.Objects(okCar).last(), d);
+    // The replaced record is retired, not freed: a window holding it can still read it.
+    QVERIFY(b != b2);
+    QVERIFY(b->isRemoved());
+    QCOMPARE(b->Name, QStringLiteral("B"));
+    QVERIFY(!b2->isRemoved());
+    QCOMPARE(store.removedCount(okCar), 1);
+}
+
+namespace {
+
+std::vector<std::unique_ptr<TOMXDBObject>> cars(std::initializer_list<std::pair<int, const char *>> idsAndNames)
+{
+    std::vector<std::unique_ptr<TOMXDBObject>> records;
+    for (const auto &[id, name] : idsAndNames)
+        records.push_back(NewCarObject(id, QString::fromUtf8(name), 10, QStringLiteral("G"), 1, 2, 3, 4, 5));
+    return records;
+}
+
+QList<int> ids(const QList<TOMXDBObject *> &records)
+{
+    QList<int> result;
+    for (const TOMXDBObject *o : records)
+        result << o->ID;
+    return result;
+}
+
+} // namespace
+
+void tst_mapstore::syncKindKeepsHeldRecords()
+{
+    TOMXStorage store;
+    auto zone = std::make_unique<TOMXDBObject>(okZone);
+    zone->ID = 2;
+    TOMXDBObject *z = store.AddObject(std::move(zone));
+    store.syncKind(okCar, cars({{1, "A"}, {2, "B"}, {3, "C"}}));
+    // What a window keeps: pointers, its checks and a selection.
+    const QList<TOMXDBObject *> held = store.Objects(okCar);
+    QCOMPARE(ids(held), (QList<int>{1, 2, 3}));
+    held.at(0)->Checked = 0;
+    held.at(1)->IconState = 7;
+    held.at(2)->Checked = 0;
+    store.Select(held.at(1));
+
+    // B renamed and regrouped, C gone, D and E new; given in another order.
+    auto next = cars({{5, "E"}, {2, "B2"}, {1, "A"}, {4, "D"}});
+    next.at(1)->GroupID = 11;
+    next.at(1)->Data = CarDataBlock(9, 99);
+    store.syncKind(okCar, std::move(next));
+
+    const QList<TOMXDBObject *> now = store.Objects(okCar);
+    QCOMPARE(ids(now), (QList<int>{1, 2, 5, 4}));   // held ones in place, new ones appended
+    QCOMPARE(now.at(0), held.at(0));
+    QCOMPARE(now.at(1), held.at(1));
+    QCOMPARE(held.at(0)->Checked, quint8(0));
+    QCOMPARE(held.at(1)->Checked, quint8(1));
+    QCOMPARE(held.at(1)->IconState, quint8(7));
+    QCOMPARE(held.at(1)->Name, QStringLiteral("B2"));
+    QCOMPARE(held.at(1)->GroupID, 11);
+    QCOMPARE(CarDataImageID(held.at(1)->Data), 9);
+    QCOMPARE(CarDataTypeID(held.at(1)->Data), 99);
+    QCOMPARE(store.Selection().Object, held.at(1));
+    QCOMPARE(now.at(2)->Checked, quint8(1));
+    QCOMPARE(now.at(3)->Name, QStringLiteral("D"));
+
+    // C left the list but is still there for whoever holds it.
+    QVERIFY(held.at(2)->isRemoved());
+    QCOMPARE(held.at(2)->Name, QStringLiteral("C"));
+    QCOMPARE(held.at(2)->Checked, quint8(0));
+    QCOMPARE(store.FindObject(okCar, 3), nullptr);
+    QCOMPARE(store.removedCount(okCar), 1);
+    store.Select(held.at(2));
+    QVERIFY(store.Selection().IsEmpty());
+
+    // A selected record that goes is deselected; other kinds are left alone.
+    store.Select(held.at(0));
+    store.syncKind(okCar, cars({{2, "B2"}, {5, "E"}, {4, "D"}}));
+    QVERIFY(store.Selection().IsEmpty());
+    QVERIFY(held.at(0)->isRemoved());
+    QCOMPARE(store.Objects(okZone), (QList<TOMXDBObject *>{z}));
+    QVERIFY(!z->isRemoved());
+}
+
+void tst_mapstore::syncKindTakesBackARemovedRecord()
+{
+    TOMXStorage store;
+    store.syncKind(okCar, cars({{1, "A"}, {2, "B"}}));
+    TOMXDBObject *b = store.FindObject(okCar, 2);
+    b->Checked = 0;
+    store.syncKind(okCar, cars({{1, "A"}}));
+    QVERIFY(b->isRemoved());
+    store.syncKind(okCar, cars({{1, "A"}, {2, "B again"}}));
+    QCOMPARE(store.FindObject(okCar, 2), b);
+    QVERIFY(!b->isRemoved());
+    QCOMPARE(b->Name, QStringLiteral("B again"));
+    QCOMPARE(b->Checked, quint8(0));
+    QCOMPARE(store.removedCount(okCar), 0);
+    QCOMPARE(store.Count(okCar), 2);
+}
+
+void tst_mapstore::syncKindMatchesRepeatedIDsInOrder()
+{
+    TOMXStorage store;
+    store.syncKind(okCar, cars({{7, "first"}, {8, "other"}, {7, "second"}}));
+    const QList<TOMXDBObject *> held = store.Objects(okCar);
+    QCOMPARE(held.size(), 3);
+
+    auto next = cars({{7, "first'"}, {7, "second'"}, {7, "third"}});
+    next.push_back(std::make_unique<TOMXDBObject>(okZone));   // not a vehicle: dropped
+    next.push_back(nullptr);
+    store.syncKind(okCar, std::move(next));
+    const QList<TOMXDBObject *> now = store.Objects(okCar);
+    QCOMPARE(now.size(), 3);
+    QCOMPARE(now.at(0), held.at(0));
+    QCOMPARE(now.at(1), held.at(2));
+    QCOMPARE(held.at(0)->Name, QStringLiteral("first'"));
+    QCOMPARE(held.at(2)->Name, QStringLiteral("second'"));
+    QCOMPARE(now.at(2)->Name, QStringLiteral("third"));
+    QVERIFY(held.at(1)->isRemoved());
+    QCOMPARE(store.Count(okZone), 0);
+}
+
+void tst_mapstore::clearKindFreesRemovedRecords()
+{
+    TOMXStorage store;
+    store.syncKind(okCar, cars({{1, "A"}, {2, "B"}}));
+    store.syncKind(okCar, cars({{1, "A"}}));
+    store.UpdateObject(NewCarObject(1, QStringLiteral("A2"), 0, QString(), 0, 0, 0, 0, 0));
+    QCOMPARE(store.removedCount(okCar), 2);
+    store.ClearKind(okZone);
+    QCOMPARE(store.removedCount(okCar), 2);
+    store.ClearKind(okCar);
+    QCOMPARE(store.removedCount(okCar), 0);
+    QCOMPARE(store.Count(okCar), 0);
+    // What the store still has at its end is freed with it.
+    store.syncKind(okCar, cars({{1, "A"}, {2, "B"}}));
+    store.syncKind(okCar, cars({{2, "B"}}));
+    QCOMPARE(store.removedCount(okCar), 1);
 }
 
 void tst_mapstore::atlasPathEmptiesLists()

@@ -5,6 +5,7 @@
 #include "mapstore/omxcStorage.h"
 #include "vehicles/omxcCarList.h"
 
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -58,6 +59,95 @@ void addCars(int from, int count)
                                   "'2024-05-01 10:00:00', 100, 'f' FROM seq_%1_to_%2").arg(from).arg(from + count - 1));
 }
 
+// The tables the list reads.
+const QStringList kListTables = {"cars", "carevents", "carfiles", "cartypes", "dbgroups", "users"};
+
+// Secondary index names of a table, as the server lists them.
+QStringList secondaryIndexes(const QString &table)
+{
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                           "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='%1' AND INDEX_NAME<>'PRIMARY' "
+                           "ORDER BY INDEX_NAME").arg(table);
+    q.Open();
+    QStringList names;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        names << q.FieldByIndex(0);
+    return names;
+}
+
+// Lets a test change the list's tables (names, indexes, columns) and puts them back, empty,
+// as they were: the test database serves every test of the process.
+class TTablesRestored {
+public:
+    TTablesRestored()
+    {
+        for (const QString &t : kListTables) {
+            TOMXDirQuery q(M4TestDB::conn());
+            q.SQL = QStringLiteral("SHOW CREATE TABLE `%1`").arg(t);
+            q.Open();
+            m_create.append(q.FieldByIndex(1));
+        }
+    }
+    ~TTablesRestored()
+    {
+        for (int i = 0; i < kListTables.size(); ++i) {
+            M4TestDB::exec(QStringLiteral("DROP TABLE `%1`").arg(kListTables.at(i)));
+            M4TestDB::exec(m_create.at(i));
+        }
+    }
+    TTablesRestored(const TTablesRestored &) = delete;
+    TTablesRestored &operator=(const TTablesRestored &) = delete;
+
+private:
+    QStringList m_create;
+};
+
+// Renames a table away for one test, and back.
+class TTableGone {
+public:
+    explicit TTableGone(const QString &table) : m_table(table)
+    {
+        M4TestDB::exec(QStringLiteral("RENAME TABLE `%1` TO `%1_gone`").arg(m_table));
+    }
+    ~TTableGone() { M4TestDB::exec(QStringLiteral("RENAME TABLE `%1_gone` TO `%1`").arg(m_table)); }
+    TTableGone(const TTableGone &) = delete;
+    TTableGone &operator=(const TTableGone &) = delete;
+
+private:
+    QString m_table;
+};
+
+// Installations other than ours.
+enum class TSchema { Ours, RenamedIndexes, PrimaryKeysOnly, NullAndZeroTimes };
+
+void applySchema(TSchema schema)
+{
+    for (const QString &t : kListTables) {
+        const QStringList names = secondaryIndexes(t);
+        for (int i = 0; i < names.size(); ++i) {
+            if (schema == TSchema::RenamedIndexes)
+                M4TestDB::exec(QStringLiteral("ALTER TABLE `%1` RENAME INDEX `%2` TO `site_%1_%3`").arg(t, names.at(i)).arg(i));
+            else if (schema == TSchema::PrimaryKeysOnly)
+                M4TestDB::exec(QStringLiteral("ALTER TABLE `%1` DROP INDEX `%2`").arg(t, names.at(i)));
+        }
+    }
+    if (schema == TSchema::NullAndZeroTimes) {
+        // Rows of older programs: times left empty or zero.
+        M4TestDB::exec("ALTER TABLE carevents MODIFY EventStartTime DATETIME NULL DEFAULT NULL");
+        M4TestDB::exec("ALTER TABLE carfiles MODIFY FileStart DATETIME NULL DEFAULT NULL");
+        // Alfa: an event without a time is not the newest. Beta: only events without a time
+        // or with the zero time (the zero time is the newer). Eps: only events without a time.
+        M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt) VALUES "
+                       "(100, 'N', NULL, 229, 1), (101, 'N', NULL, 229, 1), (101, 'F', '0000-00-00 00:00:00', 230, 2), "
+                       "(101, 'G', NULL, 231, 3), (104, 'G', NULL, 231, 3), (104, 'F', NULL, 232, 4)");
+        M4TestDB::exec("DELETE FROM carevents WHERE CarID=104 AND EventStartTime IS NOT NULL");
+        // Alfa: a pending file without a time heads the queue; Gama: one with the zero time.
+        M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription, UserID) "
+                       "VALUES (100, NULL, 'S', 'N', 10, 'no time', 5), (102, '0000-00-00 00:00:00', 'S', 'N', 20, 'zero', 6)");
+    }
+}
+
 QByteArray allBytes()
 {
     QByteArray b;
@@ -85,6 +175,8 @@ private slots:
     void statementCount_data();
     void statementCount();
     void storeRecords();
+    void failedReadIsReported_data();
+    void failedReadIsReported();
 
     void copyConfig();
     void copyConfigRefused_data();
@@ -156,11 +248,16 @@ void TestCarList::fixture()
                    "FileDescription, UserID) VALUES "
                    "(103, '2024-05-01 10:00:00', 'S', 'N', 33024, 256, 'Config', 777), "
                    "(103, '2024-05-01 10:00:00', 'S', 'N', 33536, 500, 'Zone: Luka', 0)");
-    // Zeta: the head has neither a user nor a size; Eta: no pending file has a size.
+    // Zeta: the head has neither a user nor a size. Eta: no pending file has a size, and
+    // its two files tie on everything but the user (the server's, queued second, comes first).
     M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription, UserID) "
                    "VALUES (105, '2024-05-01 10:00:00', 'S', 'N', NULL, NULL, NULL), "
                    "(105, '2024-05-02 10:00:00', 'S', 'N', 100, 'second', 5), "
-                   "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 6)");
+                   "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 6), "
+                   "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 0)");
+    // Eta: two newest events of one type at the same second.
+    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt) VALUES "
+                   "(106, 'O', '2024-05-04 08:00:00', 238, 12.5), (106, 'O', '2024-05-04 08:00:00', 0, 12.5)");
     // Eps: only received and processed files.
     M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription) VALUES "
                    "(104, '2024-05-01 10:00:00', 'R', 'N', 10, 'in'), (104, '2024-05-01 11:00:00', 'S', 'Y', 10, 'done')");
@@ -168,25 +265,68 @@ void TestCarList::fixture()
 
 void TestCarList::bothFormsGiveTheSameRows_data()
 {
-    QTest::addColumn<bool>("status");
-    QTest::addColumn<bool>("queue");
-    QTest::newRow("both on") << true << true;
-    QTest::newRow("status only") << true << false;
-    QTest::newRow("queue only") << false << true;
-    QTest::newRow("both off") << false << false;
+    QTest::addColumn<TSchema>("schema");
+    QTest::newRow("our schema") << TSchema::Ours;
+    QTest::newRow("renamed indexes") << TSchema::RenamedIndexes;
+    QTest::newRow("primary keys only") << TSchema::PrimaryKeysOnly;
+    QTest::newRow("empty and zero times") << TSchema::NullAndZeroTimes;
 }
 
 void TestCarList::bothFormsGiveTheSameRows()
 {
-    QFETCH(bool, status);
-    QFETCH(bool, queue);
-    const TCarListOptions options{status, queue};
-    const QList<TCarListRow> ours = LoadCarList(M4TestDB::conn(), options);
-    const QList<TCarListRow> literal = LoadCarListPerVehicle(M4TestDB::conn(), options);
-    QCOMPARE(ours.size(), 7);
-    QCOMPARE(literal.size(), ours.size());
-    for (int i = 0; i < ours.size(); ++i)
-        QCOMPARE(rowText(ours.at(i)), rowText(literal.at(i)));
+    QFETCH(TSchema, schema);
+    TTablesRestored restored;
+    QHash<QString, QStringList> indexesBefore;
+    for (const QString &t : kListTables)
+        indexesBefore.insert(t, secondaryIndexes(t));
+    QVERIFY(!indexesBefore.value("carevents").isEmpty());
+    applySchema(schema);
+    for (const QString &t : kListTables) {
+        const QStringList now = secondaryIndexes(t);
+        if (schema == TSchema::RenamedIndexes) {
+            QCOMPARE(now.size(), indexesBefore.value(t).size());
+            for (const QString &name : indexesBefore.value(t))
+                QVERIFY2(!now.contains(name), qPrintable(t + "." + name));
+        } else if (schema == TSchema::PrimaryKeysOnly) {
+            QCOMPARE(now, QStringList());
+        }
+    }
+
+    for (const auto &[label, options] : {std::pair{"both on", TCarListOptions{true, true}},
+                                         std::pair{"status only", TCarListOptions{true, false}},
+                                         std::pair{"queue only", TCarListOptions{false, true}},
+                                         std::pair{"both off", TCarListOptions{false, false}}}) {
+        QString error = "not set", literalError = "not set";
+        const QList<TCarListRow> ours = LoadCarList(M4TestDB::conn(), options, nullptr, &error);
+        const QList<TCarListRow> literal = LoadCarListPerVehicle(M4TestDB::conn(), options, nullptr, &literalError);
+        QCOMPARE(error, QString());
+        QCOMPARE(literalError, QString());
+        QCOMPARE(ours.size(), 7);
+        QCOMPARE(literal.size(), ours.size());
+        // The vehicle query has no order; compare vehicle by vehicle.
+        QMap<int, QString> oursByCar, literalByCar;
+        for (int i = 0; i < ours.size(); ++i) {
+            oursByCar.insert(ours.at(i).CarID, label + QStringLiteral(": ") + rowText(ours.at(i)));
+            literalByCar.insert(literal.at(i).CarID, label + QStringLiteral(": ") + rowText(literal.at(i)));
+        }
+        QCOMPARE(oursByCar.size(), 7);
+        for (auto it = oursByCar.cbegin(); it != oursByCar.cend(); ++it)
+            QCOMPARE(it.value(), literalByCar.value(it.key()));
+    }
+
+    const QList<TCarListRow> ours = LoadCarList(M4TestDB::conn(), {true, true});
+    if (schema == TSchema::NullAndZeroTimes) {
+        const TCarListRow *beta = findCar(ours, 101);
+        QCOMPARE(beta->EventType, QStringLiteral("F"));
+        QCOMPARE(beta->EventResultID, 230);
+        const TCarListRow *eps = findCar(ours, 104);
+        QCOMPARE(eps->EventType, QStringLiteral("F"));   // both without a time: by type
+        QCOMPARE(eps->EventResultID, 232);
+        QVERIFY(eps->EventStart.isZero());
+        QCOMPARE(findCar(ours, 100)->EventType, QStringLiteral("O"));
+        QCOMPARE(findCar(ours, 100)->FileToSend, QStringLiteral("no time"));
+        QCOMPARE(findCar(ours, 102)->FileToSend, QStringLiteral("zero"));
+    }
 }
 
 void TestCarList::vehicleColumns()
@@ -235,11 +375,15 @@ void TestCarList::newestEventAndBattery()
     QCOMPARE(alfa->BatteryStatus, QStringLiteral("Moguća greška kod sustava napajanja"));
     QCOMPARE(alfa->BatteryStatusID, 2);
 
-    // Ties on the newest time: the row inserted last.
+    // Ties on the newest time go by the event's values, whatever order the rows came in.
     const TCarListRow *gama = findCar(rows, 102);
-    QCOMPARE(gama->EventType, QStringLiteral("N"));
-    QCOMPARE(gama->EventResult, QStringLiteral("Uređaj ne odgovara"));
+    QCOMPARE(gama->EventType, QStringLiteral("G"));
+    QCOMPARE(gama->EventResult, QStringLiteral("Korisnik prekinuo"));
     QCOMPARE(gama->BatteryStatus, QStringLiteral("Greška kod punjenja glavnog akumulatora"));  // no type limits
+    const TCarListRow *eta = findCar(rows, 106);
+    QCOMPARE(eta->EventType, QStringLiteral("O"));
+    QCOMPARE(eta->EventResultID, 0);
+    QCOMPARE(eta->EventResult, QStringLiteral("Ok"));
     const TCarListRow *delta = findCar(rows, 103);
     QCOMPARE(delta->EventType, QStringLiteral("G"));
     QCOMPARE(delta->EventResultID, 238);
@@ -279,11 +423,11 @@ void TestCarList::queueHeadAndTotal()
     QCOMPARE(alfa->FileUser, QStringLiteral("ana"));
     QCOMPARE(alfa->SizeTotal, 3.5);   // received and processed files do not count
 
-    // Two oldest files at the same second: the first queued; the server's user is "daemon".
+    // Two oldest files at the same second: the smaller kind, in either order of queuing.
     const TCarListRow *gama = findCar(rows, 102);
-    QCOMPARE(gama->FileToSend, QStringLiteral("Zone: Luka"));
-    QCOMPARE(gama->FileUser, QStringLiteral("daemon"));
-    QCOMPARE(gama->FileSize, 500 / 1024.0);
+    QCOMPARE(gama->FileToSend, QStringLiteral("Config"));
+    QCOMPARE(gama->FileUser, QStringLiteral("marko"));
+    QCOMPARE(gama->FileSize, 256 / 1024.0);
     QCOMPARE(gama->SizeTotal, 856 / 1024.0);
     // A user who no longer exists shows no name.
     const TCarListRow *delta = findCar(rows, 103);
@@ -296,9 +440,10 @@ void TestCarList::queueHeadAndTotal()
     QCOMPARE(zeta->FileUser, QString());
     QCOMPARE(zeta->FileSize, 0.0);
     QCOMPARE(zeta->SizeTotal, 100 / 1024.0);
+    // A tie down to the user: the smaller UserID, here the server's ("daemon").
     const TCarListRow *eta = findCar(rows, 106);
     QCOMPARE(eta->FileToSend, QStringLiteral("no size"));
-    QCOMPARE(eta->FileUser, QStringLiteral("marko"));
+    QCOMPARE(eta->FileUser, QStringLiteral("daemon"));
     QCOMPARE(eta->SizeTotal, 0.0);
 }
 
@@ -394,6 +539,45 @@ void TestCarList::storeRecords()
     // An ungrouped vehicle's record carries the empty group name, not the list's text.
     QCOMPARE(store.FindObject(okCar, 101)->GroupName, QString());
     QCOMPARE(store.FindObject(okCar, 102)->Data, QByteArray::fromHex("000000000063000000000000"));
+}
+
+void TestCarList::failedReadIsReported_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<bool>("queue");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("vehicles") << "cars" << false << false << true;
+    QTest::newRow("vehicle types") << "cartypes" << false << false << true;
+    QTest::newRow("groups") << "dbgroups" << false << false << true;
+    QTest::newRow("events") << "carevents" << true << true << true;
+    QTest::newRow("events not read") << "carevents" << false << true << false;
+    QTest::newRow("files") << "carfiles" << true << true << true;
+    QTest::newRow("files not read") << "carfiles" << true << false << false;
+    QTest::newRow("users") << "users" << false << true << true;
+}
+
+void TestCarList::failedReadIsReported()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, status);
+    QFETCH(bool, queue);
+    QFETCH(bool, fails);
+    const TTableGone gone(table);
+    const TCarListOptions options{status, queue};
+    for (const bool perVehicle : {false, true}) {
+        QString error = "not set";
+        const QList<TCarListRow> rows = perVehicle ? LoadCarListPerVehicle(M4TestDB::conn(), options, nullptr, &error)
+                                                   : LoadCarList(M4TestDB::conn(), options, nullptr, &error);
+        if (fails) {
+            // The server's own message, and no rows that would look like a good reading.
+            QVERIFY2(error.contains(table + "' doesn't exist"), qPrintable(error));
+            QCOMPARE(rows.size(), 0);
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(rows.size(), 7);
+        }
+    }
 }
 
 void TestCarList::copyConfig()

@@ -42,6 +42,8 @@ private slots:
     void doubleClickEdits();
     void dragAndDropCopiesConfiguration();
     void dropRefused();
+    void storeRecordsOutliveRefreshes();
+    void failedRefreshKeepsRows();
     void screenshot();
 
 private:
@@ -364,6 +366,110 @@ void TestCarsPanel::dropRefused()
     QVERIFY(!g->canDrop(source, recordOf(102)));
     emit g->recordDropped(source, recordOf(102));
     QCOMPARE(m_prompt.shown.size(), 1);
+}
+
+void TestCarsPanel::storeRecordsOutliveRefreshes()
+{
+    m_panel->acRefreshCarsExecute();
+    // A window's hold on the store: its records and their checks.
+    const QList<TOMXDBObject *> held = m_store.Objects(okCar);
+    QCOMPARE(held.size(), 5);
+    TOMXDBObject *dubrovnik = m_store.FindObject(okCar, 100);
+    TOMXDBObject *split = m_store.FindObject(okCar, 101);
+    TOMXDBObject *zadar = m_store.FindObject(okCar, 103);
+    dubrovnik->Checked = 0;
+    zadar->Checked = 0;
+
+    M4TestDB::exec("UPDATE cars SET CarName='Dubrovnik 10', CarGroupID=0, CarTypeID=3 WHERE CarID=100");
+    M4TestDB::exec("DELETE FROM cars WHERE CarID IN (101, 103)");
+    M4TestDB::exec("INSERT INTO cars (CarID, CarName, CarTypeID) VALUES (105, 'Rijeka 6', 2)");
+    m_panel->acRefreshCarsExecute();
+    m_panel->acRefreshCarsExecute();
+
+    QCOMPARE(m_store.Count(okCar), 4);
+    QCOMPARE(m_store.FindObject(okCar, 100), dubrovnik);
+    QCOMPARE(dubrovnik->Name, QStringLiteral("Dubrovnik 10"));
+    QCOMPARE(dubrovnik->GroupID, 0);
+    QCOMPARE(CarDataTypeID(dubrovnik->Data), 3);
+    QCOMPARE(CarDataImageID(dubrovnik->Data), 6);
+    QCOMPARE(dubrovnik->Checked, quint8(0));
+    for (TOMXDBObject *o : held)
+        if (o->ID == 102 || o->ID == 104)
+            QCOMPARE(m_store.FindObject(okCar, o->ID), o);
+    // Gone from the database: out of the list, still readable by the holder.
+    for (TOMXDBObject *gone : {split, zadar}) {
+        QVERIFY(gone->isRemoved());
+        QCOMPARE(m_store.FindObject(okCar, gone->ID), nullptr);
+    }
+    QCOMPARE(split->Name, QStringLiteral("Split 2"));
+    QCOMPARE(zadar->Checked, quint8(0));
+    const TOMXDBObject *rijeka = m_store.Objects(okCar).last();
+    QCOMPARE(rijeka->ID, 105);
+    QCOMPARE(rijeka->Checked, quint8(1));
+    QVERIFY(!held.contains(const_cast<TOMXDBObject *>(rijeka)));
+}
+
+void TestCarsPanel::failedRefreshKeepsRows()
+{
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m_panel->refreshStatusText(), QString());
+    QVERIFY(m_panel->lbRefreshStatus->isHidden());
+    const TGridModel *m = m_panel->cxCarsView->model();
+    QStringList before;
+    for (int r = 0; r < m->recordCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (c != m_panel->colImage)
+                before << m->displayText(r, c);
+    const QList<TOMXDBObject *> records = m_store.Objects(okCar);
+    const QString storedName = m_store.FindObject(okCar, 101)->Name;
+
+    // A vehicle renamed and one added meanwhile; then the events cannot be read.
+    M4TestDB::exec("UPDATE cars SET CarName='Split 22' WHERE CarID=101");
+    M4TestDB::exec("INSERT INTO cars (CarID, CarName) VALUES (105, 'Bakar 6')");
+    M4TestDB::exec("RENAME TABLE carevents TO carevents_gone");
+    QSignalSpy failed(m_panel, &TCarsPanel::refreshFailed);
+    QSignalSpy finished(m_panel, &TCarsPanel::refreshFinished);
+    QSignalSpy timed(m_panel, &TCarsPanel::refreshTimed);
+    m_panel->acRefreshCarsExecute();
+    M4TestDB::exec("RENAME TABLE carevents_gone TO carevents");
+
+    const QString text = m_panel->refreshStatusText();
+    QVERIFY2(text.startsWith(QStringLiteral("Osvježavanje nije uspjelo: ")) && text.contains("carevents' doesn't exist"),
+             qPrintable(text));
+    QCOMPARE(m_panel->lbRefreshStatus->text(), text);
+    QVERIFY(!m_panel->lbRefreshStatus->isHidden());
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), text);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), text);
+    QCOMPARE(timed.size(), 1);   // the refresh indicator still ends
+
+    // The rows of the last good refresh, nothing made up: no "Ok" or zero time for
+    // vehicles whose events could not be read.
+    QStringList after;
+    for (int r = 0; r < m->recordCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (c != m_panel->colImage)
+                after << m->displayText(r, c);
+    QCOMPARE(after, before);
+    QCOMPARE(m->displayText(recordOf(101), m_panel->colEventResult), QStringLiteral("Korisnik prekinuo"));
+    QVERIFY(m->value(recordOf(102), m_panel->colEventStart).toDouble() > 0);
+    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
+    QCOMPARE(m_store.Objects(okCar), records);
+    QCOMPARE(m_store.FindObject(okCar, 101)->Name, storedName);
+
+    // The next good refresh clears the text.
+    m_panel->acRefreshCarsExecute();
+    QCOMPARE(m_panel->refreshStatusText(), QString());
+    QVERIFY(m_panel->lbRefreshStatus->isHidden());
+    QCOMPARE(m->recordCount(), 6);
+    QCOMPARE(m_store.FindObject(okCar, 101)->Name, QStringLiteral("Split 22"));
+
+    // Without a connection there is nothing to show but the failure.
+    TCarsPanel unconnected;
+    unconnected.acRefreshCarsExecute();
+    QVERIFY(unconnected.refreshStatusText().startsWith(QStringLiteral("Osvježavanje nije uspjelo: ")));
+    QCOMPARE(unconnected.cxCarsView->model()->recordCount(), 0);
 }
 
 void TestCarsPanel::screenshot()
