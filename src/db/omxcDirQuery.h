@@ -23,9 +23,12 @@ struct st_mysql_res;
 // When the server goes away (idle timeout, restart, KILL) the connection is marked lost
 // and the next statement connects again with the same settings and session set-up. A
 // read is re-run once after such a reconnect; a write never is (it may have run): it
-// raises, and the next statement reconnects. While a transaction is open nothing
-// reconnects: the transaction is gone with the connection, so every statement raises
-// until its guard ends (see omxcGuards.h).
+// raises, and the next statement reconnects. A reconnect that fails leaves the
+// connection lost (reads empty and failed, writes raise) until a later statement
+// succeeds. While a transaction is open nothing reconnects: the transaction is gone
+// with the connection, so reads fail and writes raise until its guard ends (see
+// omxcGuards.h). A NewID lock is gone with the connection too: the next write after
+// the reconnect raises instead of storing a row under an ID no longer locked.
 class TZConnection {
 public:
     TZConnection();

@@ -183,7 +183,7 @@ void TestReconnect::writeKilledWhileRunningIsNotSentAgain()
     M4LogCapture log;
     TOMXDirQuery q(victim.get());
     // Were it sent again, it would run to its end and store its row.
-    q.SQL = "INSERT INTO usergrouplink (UserGroupID, LinkType, LinkID) SELECT 3, \"C\", 1 FROM DUAL WHERE SLEEP(3)=0";
+    q.SQL = "INSERT INTO usergrouplink (UserGroupID, LinkType, LinkID) SELECT 3, \"C\", 1 FROM DUAL WHERE SLEEP(20)=0";
     bool raised = false;
     try {
         q.ExecSQL();
