@@ -209,7 +209,7 @@ int main(int argc, char **argv)
             statements = questions(c.get()) - before - 1;
         }
         std::printf("vehicles tab refresh:   %8.3f s, %lld statements, %d rows, %d vehicles in the store (%s)\n",
-                    best, statements, panel.cxCarsView->model()->recordCount(), store.Count(okCar),
+                    best, statements, panel.findChild<TGridView *>(QStringLiteral("cxCarsView"))->model()->recordCount(), store.Count(okCar),
                     qPrintable(panel.lastRefreshDuration()));
         std::printf("resident memory after the refresh: %.1f MB\n", bench::residentMB());
     }

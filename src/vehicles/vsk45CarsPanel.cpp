@@ -70,6 +70,14 @@ TCarsPanel::TCarsPanel(QWidget *parent) : QWidget(parent)
 
 TCarsPanel::~TCarsPanel() = default;
 
+namespace {
+// Columns are added in the order of their enum.
+void placed([[maybe_unused]] int column, [[maybe_unused]] int at)
+{
+    Q_ASSERT(at == column);
+}
+} // namespace
+
 void TCarsPanel::buildColumns()
 {
     TGridView *g = cxCarsView;
@@ -89,22 +97,22 @@ void TCarsPanel::buildColumns()
     {
         TGridColumn c(QStringLiteral("cxCarsViewImage"), QStringLiteral("Vehicle image"), TGridType::Picture);
         c.setBand(0, 0, 4).setOptions(false, false, false, false);
-        colImage = g->addColumn(c);
+        placed(colImage, g->addColumn(c));
     }
     {
         TGridColumn c(QStringLiteral("cxCarsViewCarName"), QStringLiteral("Vehicle name"));
         c.setBand(1, 0).setBold().setOptions(true, false);
-        colCarName = g->addColumn(c);
+        placed(colCarName, g->addColumn(c));
     }
-    colCarGroup = add(QStringLiteral("cxCarsViewCarGroup"), QStringLiteral("Vehicle group"), TGridType::Text, 1, 1);
-    colCarType = add(QStringLiteral("cxCarsViewCarType"), QStringLiteral("Vehicle type"), TGridType::Text, 1, 2);
-    colCarDesc = add(QStringLiteral("cxCarsViewCarDesc"), QStringLiteral("Vehicle description"), TGridType::Text, 1, 3);
+    placed(colCarGroup, add(QStringLiteral("cxCarsViewCarGroup"), QStringLiteral("Vehicle group"), TGridType::Text, 1, 1));
+    placed(colCarType, add(QStringLiteral("cxCarsViewCarType"), QStringLiteral("Vehicle type"), TGridType::Text, 1, 2));
+    placed(colCarDesc, add(QStringLiteral("cxCarsViewCarDesc"), QStringLiteral("Vehicle description"), TGridType::Text, 1, 3));
     {
         TGridColumn c(QStringLiteral("cxCarsViewScheduled"), QStringLiteral("Scheduled"), TGridType::Boolean);
         c.setBand(2, 0).setOptions(true, false);
         c.setLookup({{true, QStringLiteral("Included in schedule"), 0}, {false, QStringLiteral("Not included in schedule"), 1}},
                     {ScheduledImage(true), ScheduledImage(false)});
-        colScheduled = g->addColumn(c);
+        placed(colScheduled, g->addColumn(c));
     }
     {
         TGridColumn c(QStringLiteral("cxCarsViewEventType"), QStringLiteral("Last event"));
@@ -118,38 +126,38 @@ void TCarsPanel::buildColumns()
             icons.append(EventTypeImage(type));
         }
         c.setLookup(items, icons);
-        colEventType = g->addColumn(c);
+        placed(colEventType, g->addColumn(c));
     }
-    colEventStart = add(QStringLiteral("cxCarsViewEventStart"), QStringLiteral("Last event time"), TGridType::DateTime, 2, 2);
-    colEventResult = add(QStringLiteral("cxCarsViewEventResult"), QStringLiteral("Last event result"), TGridType::Text, 2, 3);
-    colFileToSend = add(QStringLiteral("cxCarsViewFileToSend"), QStringLiteral("File in queue"), TGridType::Text, 3, 0);
+    placed(colEventStart, add(QStringLiteral("cxCarsViewEventStart"), QStringLiteral("Last event time"), TGridType::DateTime, 2, 2));
+    placed(colEventResult, add(QStringLiteral("cxCarsViewEventResult"), QStringLiteral("Last event result"), TGridType::Text, 2, 3));
+    placed(colFileToSend, add(QStringLiteral("cxCarsViewFileToSend"), QStringLiteral("File in queue"), TGridType::Text, 3, 0));
     {
         TGridColumn c(QStringLiteral("cxCarsViewFileSize"), QStringLiteral("File size"), TGridType::Float);
         c.setBand(3, 1).setFormat(kSizeFormat).setOptions(true, false);
-        colFileSize = g->addColumn(c);
+        placed(colFileSize, g->addColumn(c));
     }
-    colFileUser = add(QStringLiteral("cxCarsViewFileUser"), QStringLiteral("File by user"), TGridType::Text, 3, 2);
+    placed(colFileUser, add(QStringLiteral("cxCarsViewFileUser"), QStringLiteral("File by user"), TGridType::Text, 3, 2));
     {
         TGridColumn c(QStringLiteral("cxCarsViewSizeTotal"), QStringLiteral("Total in queue"), TGridType::Float);
         c.setBand(3, 3).setFormat(kSizeFormat).setOptions(true, false);
-        colSizeTotal = g->addColumn(c);
+        placed(colSizeTotal, g->addColumn(c));
     }
-    colBatteryStatus = add(QStringLiteral("cxCarsViewBatteryStatus"), QStringLiteral("Battery status"), TGridType::Text, 4, 0);
+    placed(colBatteryStatus, add(QStringLiteral("cxCarsViewBatteryStatus"), QStringLiteral("Battery status"), TGridType::Text, 4, 0));
     {
         TGridColumn c(QStringLiteral("cxCarsViewIMEI"), QStringLiteral("Vehicle IMEI"));
         c.setBand(4, 1).setAlignment(Qt::AlignRight | Qt::AlignVCenter).setOptions(true, false);
-        colIMEI = g->addColumn(c);
+        placed(colIMEI, g->addColumn(c));
     }
-    colColumn3 = add(QStringLiteral("cxCarsViewColumn3"), QString(), TGridType::Text, 4, 2);
-    colColumn4 = add(QStringLiteral("cxCarsViewColumn4"), QString(), TGridType::Text, 4, 3);
+    placed(colColumn3, add(QStringLiteral("cxCarsViewColumn3"), QString(), TGridType::Text, 4, 2));
+    placed(colColumn4, add(QStringLiteral("cxCarsViewColumn4"), QString(), TGridType::Text, 4, 3));
     auto hidden = [g](const QString &name) {
         TGridColumn c(name, QString(), TGridType::Integer);
         c.setVisible(false).setOptions(true, false);
         return g->addColumn(c);
     };
-    colCarID = hidden(QStringLiteral("cxCarsViewCarID"));
-    colEventResultID = hidden(QStringLiteral("cxCarsViewEventResultID"));
-    colBatteryStatusID = hidden(QStringLiteral("cxCarsViewBatteryStatusID"));
+    placed(colCarID, hidden(QStringLiteral("cxCarsViewCarID")));
+    placed(colEventResultID, hidden(QStringLiteral("cxCarsViewEventResultID")));
+    placed(colBatteryStatusID, hidden(QStringLiteral("cxCarsViewBatteryStatusID")));
     g->model()->setSortColumns({{colCarName, Qt::AscendingOrder}});
 }
 

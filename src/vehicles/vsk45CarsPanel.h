@@ -40,22 +40,15 @@ public:
     // The grid's pop-up menu.
     void setContextMenu(QMenu *menu);
 
-    TGridView *cxCarsView = nullptr;
-    QLabel *lbCarCount = nullptr;
-    // Shows why the last refresh failed; hidden after a good one.
-    QLabel *lbRefreshStatus = nullptr;
-    bool VehicleStatusRefresh = true;
-    bool VehicleQueueRefresh = true;
-    // Drag source of the configuration copy.
-    int DragCarID = 0;
-    QString DragCarName;
-
     // The focused vehicle; 0 and empty when no vehicle row is focused.
     int focusedCarID() const;
     QString focusedCarName() const;
     bool hasFocusedCar() const { return cxCarsView->focusedRecordIndex() >= 0; }
     int carIDOfRecord(int record) const;
     QString carNameOfRecord(int record) const;
+    // The vehicle a configuration drag started from.
+    int dragCarID() const { return DragCarID; }
+    QString dragCarName() const { return DragCarName; }
     // Rows the grid shows under its filter.
     int shownCarCount() const { return cxCarsView->visibleRecordCount(); }
 
@@ -67,9 +60,11 @@ public:
     QString refreshStatusText() const { return m_statusText; }
 
     // Column indexes of the grid.
-    int colImage, colCarName, colCarGroup, colCarType, colCarDesc, colScheduled, colEventType, colEventStart,
+    enum Column {
+        colImage, colCarName, colCarGroup, colCarType, colCarDesc, colScheduled, colEventType, colEventStart,
         colEventResult, colFileToSend, colFileSize, colFileUser, colSizeTotal, colBatteryStatus, colIMEI,
-        colColumn3, colColumn4, colCarID, colEventResultID, colBatteryStatusID;
+        colColumn3, colColumn4, colCarID, colEventResultID, colBatteryStatusID
+    };
 
 public slots:
     // Rebuilds the grid and the store's vehicles.
@@ -101,6 +96,16 @@ public:
     void cxCarsViewDataControllerFilterChanged();
 
 private:
+    TGridView *cxCarsView = nullptr;
+    QLabel *lbCarCount = nullptr;
+    // Shows why the last refresh failed; hidden after a good one.
+    QLabel *lbRefreshStatus = nullptr;
+    bool VehicleStatusRefresh = true;
+    bool VehicleQueueRefresh = true;
+    // Drag source of the configuration copy.
+    int DragCarID = 0;
+    QString DragCarName;
+
     void buildColumns();
     void fillRecord(int record, const TCarListRow &row);
     QImage picture(int carImageID);

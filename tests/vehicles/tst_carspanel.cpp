@@ -52,6 +52,8 @@ private:
     TOMXUser m_user;
     TOMXStorage m_store;
     TCarsPanel *m_panel = nullptr;
+    // The panel's grid, found by name as UI automation finds it.
+    TGridView *grid() const { return m_panel->findChild<TGridView *>(QStringLiteral("cxCarsView")); }
 };
 
 void TestCarsPanel::initTestCase()
@@ -101,7 +103,7 @@ void TestCarsPanel::cleanup()
 
 int TestCarsPanel::recordOf(int carID) const
 {
-    for (int r = 0; r < m_panel->cxCarsView->model()->recordCount(); ++r)
+    for (int r = 0; r < grid()->model()->recordCount(); ++r)
         if (m_panel->carIDOfRecord(r) == carID)
             return r;
     return -1;
@@ -118,48 +120,48 @@ void TestCarsPanel::showsEveryVehicle()
     QCOMPARE(finished.at(0).at(0).toString(), m_panel->lastRefreshTime());
     QVERIFY(!m_panel->lastRefreshTime().isEmpty());
 
-    const TGridModel *m = m_panel->cxCarsView->model();
+    const TGridModel *m = grid()->model();
     QCOMPARE(m->recordCount(), 5);
     QCOMPARE(m_store.Count(okCar), 5);
     // Sorted by name.
     QStringList shown;
-    for (int row = 0; row < m_panel->cxCarsView->displayRowCount(); ++row)
-        shown << m->data(m_panel->cxCarsView->indexAtDisplayRow(row).siblingAtColumn(m_panel->colCarName)).toString();
+    for (int row = 0; row < grid()->displayRowCount(); ++row)
+        shown << m->data(grid()->indexAtDisplayRow(row).siblingAtColumn(TCarsPanel::colCarName)).toString();
     QCOMPARE(shown, QStringList({"Bjelovar 5", "Dubrovnik 1", "Osijek 3", "Split 2", "Zadar 4"}));
 
     const int r = recordOf(100);
-    QCOMPARE(m->displayText(r, m_panel->colCarGroup), QStringLiteral("Teretna"));
-    QCOMPARE(m->displayText(r, m_panel->colCarType), QStringLiteral("Kamion"));
-    QCOMPARE(m->displayText(r, m_panel->colCarDesc), QStringLiteral("Hladnjača  linija jug"));
-    QCOMPARE(m->displayText(r, m_panel->colScheduled), QStringLiteral("Included in schedule"));
-    QCOMPARE(m->displayText(r, m_panel->colEventType), QStringLiteral("On-line"));
-    QCOMPARE(DateTimeToSQL(TDateTime(m->value(r, m_panel->colEventStart).toDouble())), QStringLiteral("2024-05-02 09:30:15"));
-    QCOMPARE(m->displayText(r, m_panel->colEventResult), QStringLiteral("Ok"));
-    QCOMPARE(m->displayText(r, m_panel->colBatteryStatus), QStringLiteral("OK"));
-    QCOMPARE(m->displayText(r, m_panel->colFileToSend), QStringLiteral("Firmware: a.bin"));
-    QCOMPARE(m->displayText(r, m_panel->colFileUser), QStringLiteral("ana"));
-    QCOMPARE(m->value(r, m_panel->colFileSize).toDouble(), 2.0);
-    QCOMPARE(m->value(r, m_panel->colSizeTotal).toDouble(), 3.5);
-    QVERIFY(m->displayText(r, m_panel->colFileSize).endsWith(QStringLiteral(" Kb")));
-    QCOMPARE(m->displayText(r, m_panel->colIMEI), QStringLiteral("350000000000100"));
-    QVERIFY(!m->picture(r, m_panel->colImage).isNull());
-    QCOMPARE(m->picture(r, m_panel->colImage).size(), QSize(160, 100));
+    QCOMPARE(m->displayText(r, TCarsPanel::colCarGroup), QStringLiteral("Teretna"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colCarType), QStringLiteral("Kamion"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colCarDesc), QStringLiteral("Hladnjača  linija jug"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colScheduled), QStringLiteral("Included in schedule"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colEventType), QStringLiteral("On-line"));
+    QCOMPARE(DateTimeToSQL(TDateTime(m->value(r, TCarsPanel::colEventStart).toDouble())), QStringLiteral("2024-05-02 09:30:15"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colEventResult), QStringLiteral("Ok"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colBatteryStatus), QStringLiteral("OK"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colFileToSend), QStringLiteral("Firmware: a.bin"));
+    QCOMPARE(m->displayText(r, TCarsPanel::colFileUser), QStringLiteral("ana"));
+    QCOMPARE(m->value(r, TCarsPanel::colFileSize).toDouble(), 2.0);
+    QCOMPARE(m->value(r, TCarsPanel::colSizeTotal).toDouble(), 3.5);
+    QVERIFY(m->displayText(r, TCarsPanel::colFileSize).endsWith(QStringLiteral(" Kb")));
+    QCOMPARE(m->displayText(r, TCarsPanel::colIMEI), QStringLiteral("350000000000100"));
+    QVERIFY(!m->picture(r, TCarsPanel::colImage).isNull());
+    QCOMPARE(m->picture(r, TCarsPanel::colImage).size(), QSize(160, 100));
 
     const int split = recordOf(101);
-    QCOMPARE(m->displayText(split, m_panel->colCarGroup), QStringLiteral("Negrupirano"));
-    QCOMPARE(m->displayText(split, m_panel->colFileToSend), QStringLiteral("Prazan red čekanja"));
-    QCOMPARE(m->displayText(split, m_panel->colBatteryStatus), QStringLiteral("Moguća greška kod sustava napajanja"));
+    QCOMPARE(m->displayText(split, TCarsPanel::colCarGroup), QStringLiteral("Negrupirano"));
+    QCOMPARE(m->displayText(split, TCarsPanel::colFileToSend), QStringLiteral("Prazan red čekanja"));
+    QCOMPARE(m->displayText(split, TCarsPanel::colBatteryStatus), QStringLiteral("Moguća greška kod sustava napajanja"));
     // A vehicle without events.
     const int zadar = recordOf(103);
-    QCOMPARE(m->displayText(zadar, m_panel->colEventResult), QStringLiteral("Ok"));
-    QCOMPARE(m->displayText(zadar, m_panel->colBatteryStatus), QStringLiteral("Nema podataka"));
-    QCOMPARE(m->value(zadar, m_panel->colEventStart).toDouble(), 0.0);
+    QCOMPARE(m->displayText(zadar, TCarsPanel::colEventResult), QStringLiteral("Ok"));
+    QCOMPARE(m->displayText(zadar, TCarsPanel::colBatteryStatus), QStringLiteral("Nema podataka"));
+    QCOMPARE(m->value(zadar, TCarsPanel::colEventStart).toDouble(), 0.0);
 
     // Vehicles of one image type share one picture.
-    QCOMPARE(m->value(r, m_panel->colImage).value<QImage>().constBits(),
-             m->value(zadar, m_panel->colImage).value<QImage>().constBits());
-    QVERIFY(m->value(r, m_panel->colImage).value<QImage>().constBits()
-            != m->value(split, m_panel->colImage).value<QImage>().constBits());
+    QCOMPARE(m->value(r, TCarsPanel::colImage).value<QImage>().constBits(),
+             m->value(zadar, TCarsPanel::colImage).value<QImage>().constBits());
+    QVERIFY(m->value(r, TCarsPanel::colImage).value<QImage>().constBits()
+            != m->value(split, TCarsPanel::colImage).value<QImage>().constBits());
 }
 
 void TestCarsPanel::settingsOffLeaveColumnsEmpty()
@@ -167,23 +169,23 @@ void TestCarsPanel::settingsOffLeaveColumnsEmpty()
     m_panel->setVehicleStatusRefresh(false);
     m_panel->setVehicleQueueRefresh(false);
     m_panel->acRefreshCarsExecute();
-    const TGridModel *m = m_panel->cxCarsView->model();
+    const TGridModel *m = grid()->model();
     QCOMPARE(m->recordCount(), 5);
     for (int r = 0; r < m->recordCount(); ++r) {
-        for (int c : {m_panel->colEventType, m_panel->colEventStart, m_panel->colEventResult, m_panel->colBatteryStatus,
-                      m_panel->colFileToSend, m_panel->colFileSize, m_panel->colFileUser, m_panel->colSizeTotal,
-                      m_panel->colEventResultID, m_panel->colBatteryStatusID})
+        for (int c : {TCarsPanel::colEventType, TCarsPanel::colEventStart, TCarsPanel::colEventResult, TCarsPanel::colBatteryStatus,
+                      TCarsPanel::colFileToSend, TCarsPanel::colFileSize, TCarsPanel::colFileUser, TCarsPanel::colSizeTotal,
+                      TCarsPanel::colEventResultID, TCarsPanel::colBatteryStatusID})
             QVERIFY2(m->value(r, c).isNull(), qPrintable(m->column(c).name));
-        QVERIFY(!m->value(r, m_panel->colCarName).toString().isEmpty());
+        QVERIFY(!m->value(r, TCarsPanel::colCarName).toString().isEmpty());
     }
     // Cells without data are drawn normally.
     TGridCellDraw d;
     d.record = 0;
-    d.column = m_panel->colEventResult;
+    d.column = TCarsPanel::colEventResult;
     d.background = Qt::white;
     m_panel->cxCarsViewCustomDrawCell(&d);
     QCOMPARE(d.background, QColor(Qt::white));
-    d.column = m_panel->colBatteryStatus;
+    d.column = TCarsPanel::colBatteryStatus;
     m_panel->cxCarsViewCustomDrawCell(&d);
     QCOMPARE(d.background, QColor(Qt::white));
 
@@ -191,8 +193,8 @@ void TestCarsPanel::settingsOffLeaveColumnsEmpty()
     m_panel->setVehicleStatusRefresh(true);
     m_panel->setVehicleQueueRefresh(true);
     m_panel->acRefreshCarsExecute();
-    QCOMPARE(m->displayText(recordOf(100), m_panel->colFileToSend), QStringLiteral("Firmware: a.bin"));
-    QCOMPARE(m->displayText(recordOf(100), m_panel->colEventResult), QStringLiteral("Ok"));
+    QCOMPARE(m->displayText(recordOf(100), TCarsPanel::colFileToSend), QStringLiteral("Firmware: a.bin"));
+    QCOMPARE(m->displayText(recordOf(100), TCarsPanel::colEventResult), QStringLiteral("Ok"));
 }
 
 void TestCarsPanel::cellColours_data()
@@ -217,21 +219,21 @@ void TestCarsPanel::cellColours()
     QFETCH(QColor, batteryColour);
     m_panel->acRefreshCarsExecute();
     const int r = recordOf(carID);
-    QCOMPARE(m_panel->cxCarsView->model()->displayText(r, m_panel->colEventResult), result);
+    QCOMPARE(grid()->model()->displayText(r, TCarsPanel::colEventResult), result);
     TGridCellDraw d;
     d.record = r;
-    d.column = m_panel->colEventResult;
+    d.column = TCarsPanel::colEventResult;
     d.background = Qt::blue;
     d.textColor = Qt::white;
     m_panel->cxCarsViewCustomDrawCell(&d);
     QCOMPARE(d.background, resultColour);
     QCOMPARE(d.textColor, QColor(Qt::black));
-    d.column = m_panel->colBatteryStatus;
+    d.column = TCarsPanel::colBatteryStatus;
     d.background = Qt::blue;
     m_panel->cxCarsViewCustomDrawCell(&d);
     QCOMPARE(d.background, batteryColour);
     // Other cells keep the grid's colours.
-    d.column = m_panel->colCarName;
+    d.column = TCarsPanel::colCarName;
     d.background = Qt::blue;
     m_panel->cxCarsViewCustomDrawCell(&d);
     QCOMPARE(d.background, QColor(Qt::blue));
@@ -240,19 +242,19 @@ void TestCarsPanel::cellColours()
 void TestCarsPanel::focusKeepsRowIndex()
 {
     m_panel->acRefreshCarsExecute();
-    m_panel->cxCarsView->setFocusedRowIndex(2);
+    grid()->setFocusedRowIndex(2);
     QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Osijek 3"));
     // A vehicle sorted before it: the same row number now holds another vehicle.
     M4TestDB::exec("INSERT INTO cars (CarID, CarName) VALUES (105, 'Bakar 6')");
     m_panel->acRefreshCarsExecute();
-    QCOMPARE(m_panel->cxCarsView->focusedRowIndex(), 2);
+    QCOMPARE(grid()->focusedRowIndex(), 2);
     QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Dubrovnik 1"));
     QCOMPARE(m_panel->focusedCarID(), 100);
     // Fewer rows than the remembered index: the last row.
-    m_panel->cxCarsView->setFocusedRowIndex(5);
+    grid()->setFocusedRowIndex(5);
     M4TestDB::exec("DELETE FROM cars WHERE CarID IN (103, 105)");
     m_panel->acRefreshCarsExecute();
-    QCOMPARE(m_panel->cxCarsView->focusedRowIndex(), 3);
+    QCOMPARE(grid()->focusedRowIndex(), 3);
     QCOMPARE(m_panel->focusedCarName(), QStringLiteral("Split 2"));
 }
 
@@ -260,13 +262,13 @@ void TestCarsPanel::countFollowsFilter()
 {
     QSignalSpy counts(m_panel, &TCarsPanel::carCountChanged);
     m_panel->acRefreshCarsExecute();
-    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
-    m_panel->cxCarsView->setFilterText(QStringLiteral("Teretna"));
-    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("3"));
-    m_panel->cxCarsView->setFilterText(QStringLiteral("nothing like it"));
-    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("0"));
-    m_panel->cxCarsView->clearFilter();
-    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbCarCount"))->text(), QStringLiteral("5"));
+    grid()->setFilterText(QStringLiteral("Teretna"));
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbCarCount"))->text(), QStringLiteral("3"));
+    grid()->setFilterText(QStringLiteral("nothing like it"));
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbCarCount"))->text(), QStringLiteral("0"));
+    grid()->clearFilter();
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbCarCount"))->text(), QStringLiteral("5"));
     QCOMPARE(counts.last().at(0).toInt(), 5);
 }
 
@@ -278,15 +280,15 @@ void TestCarsPanel::actionsFollowFocus()
     QVERIFY(!del.isEnabled());
     m_panel->acRefreshCarsExecute();
     QVERIFY(!edit.isEnabled());   // nothing focused yet
-    m_panel->cxCarsView->setFocusedRowIndex(0);
+    grid()->setFocusedRowIndex(0);
     QVERIFY(edit.isEnabled());
     QVERIFY(del.isEnabled());
     QVERIFY(add.isEnabled());
-    m_panel->cxCarsView->setFocusedRowIndex(-1);
+    grid()->setFocusedRowIndex(-1);
     QVERIFY(!edit.isEnabled());
     QVERIFY(add.isEnabled());
     // An empty list.
-    m_panel->cxCarsView->setFocusedRowIndex(0);
+    grid()->setFocusedRowIndex(0);
     M4TestDB::exec("DELETE FROM cars");
     m_panel->acRefreshCarsExecute();
     QVERIFY(!edit.isEnabled());
@@ -300,9 +302,9 @@ void TestCarsPanel::doubleClickEdits()
     m_panel->setVehicleActions({&edit});
     m_panel->setEditAction(&edit);
     m_panel->acRefreshCarsExecute();
-    m_panel->cxCarsView->setFocusedRowIndex(1);
-    const QModelIndex idx = m_panel->cxCarsView->indexAtDisplayRow(1);
-    QTreeView *tree = m_panel->cxCarsView->treeView();
+    grid()->setFocusedRowIndex(1);
+    const QModelIndex idx = grid()->indexAtDisplayRow(1);
+    QTreeView *tree = grid()->treeView();
     const QRect rowRect = tree->visualRect(idx.siblingAtColumn(tree->treePosition() < 0 ? 0 : tree->treePosition()));
     QVERIFY2(rowRect.isValid(), qPrintable(QStringLiteral("%1 %2").arg(tree->visualRect(idx).width()).arg(tree->treePosition())));
     const QPoint p(tree->viewport()->width() / 2, rowRect.center().y());
@@ -310,7 +312,7 @@ void TestCarsPanel::doubleClickEdits()
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, p);
     QCOMPARE(triggered.size(), 1);
     edit.setEnabled(false);
-    m_panel->cxCarsViewDblClick(m_panel->cxCarsView->focusedRecordIndex());
+    m_panel->cxCarsViewDblClick(grid()->focusedRecordIndex());
     QCOMPARE(triggered.size(), 1);
 }
 
@@ -318,12 +320,12 @@ void TestCarsPanel::dragAndDropCopiesConfiguration()
 {
     M4TestDB::exec("UPDATE cars SET CarConfig=\"" + EscapeSQLBytes(record256()) + "\" WHERE CarID=102");
     m_panel->acRefreshCarsExecute();
-    TGridView *g = m_panel->cxCarsView;
+    TGridView *g = grid();
     const int source = recordOf(102), target = recordOf(101);
     QCOMPARE(m_panel->cxCarsViewGetDragDropText(source), QStringLiteral("Osijek 3 config"));
     emit g->recordDragStarted(source);
-    QCOMPARE(m_panel->DragCarID, 102);
-    QCOMPARE(m_panel->DragCarName, QStringLiteral("Osijek 3"));
+    QCOMPARE(m_panel->dragCarID(), 102);
+    QCOMPARE(m_panel->dragCarName(), QStringLiteral("Osijek 3"));
     QVERIFY(!g->canDrop(source, source));
     QVERIFY(g->canDrop(source, target));
 
@@ -339,10 +341,10 @@ void TestCarsPanel::dragAndDropCopiesConfiguration()
                              "IsFileSent, '/', FileSendRec, '/', HEX(FileBody)) FROM carfiles WHERE CarID=101"),
              "Config/33024/256/5/N/S/" + QString::fromLatin1(record256().toHex().toUpper()));
     // The list is not refreshed by the copy; the next refresh shows the file.
-    QCOMPARE(g->model()->displayText(target, m_panel->colFileToSend), QStringLiteral("Prazan red čekanja"));
+    QCOMPARE(g->model()->displayText(target, TCarsPanel::colFileToSend), QStringLiteral("Prazan red čekanja"));
     m_panel->acRefreshCarsExecute();
-    QCOMPARE(g->model()->displayText(recordOf(101), m_panel->colFileToSend), QStringLiteral("Config"));
-    QCOMPARE(g->model()->displayText(recordOf(101), m_panel->colFileUser), QStringLiteral("ana"));
+    QCOMPARE(g->model()->displayText(recordOf(101), TCarsPanel::colFileToSend), QStringLiteral("Config"));
+    QCOMPARE(g->model()->displayText(recordOf(101), TCarsPanel::colFileUser), QStringLiteral("ana"));
 }
 
 void TestCarsPanel::dropRefused()
@@ -350,7 +352,7 @@ void TestCarsPanel::dropRefused()
     // A source whose configuration is not 256 bytes: asked, then nothing happens.
     M4TestDB::exec("UPDATE cars SET CarConfig=\"short\" WHERE CarID=102");
     m_panel->acRefreshCarsExecute();
-    TGridView *g = m_panel->cxCarsView;
+    TGridView *g = grid();
     const int source = recordOf(102), target = recordOf(101);
     emit g->recordDragStarted(source);
     m_prompt.confirmAnswers = {true};
@@ -413,12 +415,12 @@ void TestCarsPanel::failedRefreshKeepsRows()
 {
     m_panel->acRefreshCarsExecute();
     QCOMPARE(m_panel->refreshStatusText(), QString());
-    QVERIFY(m_panel->lbRefreshStatus->isHidden());
-    const TGridModel *m = m_panel->cxCarsView->model();
+    QVERIFY(m_panel->findChild<QLabel *>(QStringLiteral("lbRefreshStatus"))->isHidden());
+    const TGridModel *m = grid()->model();
     QStringList before;
     for (int r = 0; r < m->recordCount(); ++r)
         for (int c = 0; c < m->columnCount(); ++c)
-            if (c != m_panel->colImage)
+            if (c != TCarsPanel::colImage)
                 before << m->displayText(r, c);
     const QList<TOMXDBObject *> records = m_store.Objects(okCar);
     const QString storedName = m_store.FindObject(okCar, 101)->Name;
@@ -436,8 +438,8 @@ void TestCarsPanel::failedRefreshKeepsRows()
     const QString text = m_panel->refreshStatusText();
     QVERIFY2(text.startsWith(QStringLiteral("Osvježavanje nije uspjelo: ")) && text.contains("carevents' doesn't exist"),
              qPrintable(text));
-    QCOMPARE(m_panel->lbRefreshStatus->text(), text);
-    QVERIFY(!m_panel->lbRefreshStatus->isHidden());
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbRefreshStatus"))->text(), text);
+    QVERIFY(!m_panel->findChild<QLabel *>(QStringLiteral("lbRefreshStatus"))->isHidden());
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), text);
     QCOMPARE(finished.size(), 1);
@@ -449,19 +451,19 @@ void TestCarsPanel::failedRefreshKeepsRows()
     QStringList after;
     for (int r = 0; r < m->recordCount(); ++r)
         for (int c = 0; c < m->columnCount(); ++c)
-            if (c != m_panel->colImage)
+            if (c != TCarsPanel::colImage)
                 after << m->displayText(r, c);
     QCOMPARE(after, before);
-    QCOMPARE(m->displayText(recordOf(101), m_panel->colEventResult), QStringLiteral("Korisnik prekinuo"));
-    QVERIFY(m->value(recordOf(102), m_panel->colEventStart).toDouble() > 0);
-    QCOMPARE(m_panel->lbCarCount->text(), QStringLiteral("5"));
+    QCOMPARE(m->displayText(recordOf(101), TCarsPanel::colEventResult), QStringLiteral("Korisnik prekinuo"));
+    QVERIFY(m->value(recordOf(102), TCarsPanel::colEventStart).toDouble() > 0);
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lbCarCount"))->text(), QStringLiteral("5"));
     QCOMPARE(m_store.Objects(okCar), records);
     QCOMPARE(m_store.FindObject(okCar, 101)->Name, storedName);
 
     // The next good refresh clears the text.
     m_panel->acRefreshCarsExecute();
     QCOMPARE(m_panel->refreshStatusText(), QString());
-    QVERIFY(m_panel->lbRefreshStatus->isHidden());
+    QVERIFY(m_panel->findChild<QLabel *>(QStringLiteral("lbRefreshStatus"))->isHidden());
     QCOMPARE(m->recordCount(), 6);
     QCOMPARE(m_store.FindObject(okCar, 101)->Name, QStringLiteral("Split 22"));
 
@@ -469,7 +471,7 @@ void TestCarsPanel::failedRefreshKeepsRows()
     TCarsPanel unconnected;
     unconnected.acRefreshCarsExecute();
     QVERIFY(unconnected.refreshStatusText().startsWith(QStringLiteral("Osvježavanje nije uspjelo: ")));
-    QCOMPARE(unconnected.cxCarsView->model()->recordCount(), 0);
+    QCOMPARE(unconnected.findChild<TGridView *>(QStringLiteral("cxCarsView"))->model()->recordCount(), 0);
 }
 
 void TestCarsPanel::screenshot()
@@ -479,7 +481,7 @@ void TestCarsPanel::screenshot()
         QSKIP("M4_SCREENSHOT_DIR not set");
     m_panel->resize(1100, 520);
     m_panel->acRefreshCarsExecute();
-    m_panel->cxCarsView->setFocusedRowIndex(1);
+    grid()->setFocusedRowIndex(1);
     QApplication::processEvents();
     QVERIFY(m_panel->grab().save(dir + QStringLiteral("/carspanel.png")));
 }
