@@ -177,8 +177,7 @@ void TfrmAdmin::plugPanels()
     m_cars = new TCarsPanel(pnCars);
     m_cars->setObjectName(QStringLiteral("CarsPanel"));
     pnCars->layout()->addWidget(m_cars);
-    m_cars->setConnection(m_context.connection());
-    m_cars->setStore(&m_context.store());
+    m_cars->setContext(m_context);
     m_cars->setContextMenu(pmCars);
     m_cars->setEditAction(acCarEdit);
     connect(m_cars, &TCarsPanel::focusedCarChanged, this,
@@ -189,7 +188,6 @@ void TfrmAdmin::plugPanels()
         refreshFinished(riVehicles);
     });
     plugAction(acRefreshCars, [this] {
-        m_cars->setCurrentUser(&m_context.user());
         m_cars->setVehicleStatusRefresh(m_vehicleStatusRefresh);
         m_cars->setVehicleQueueRefresh(m_vehicleQueueRefresh);
         m_cars->acRefreshCarsExecute();
@@ -206,7 +204,7 @@ void TfrmAdmin::plugPanels()
     }
     m_monitor->connectStatusPanel()->setMinimumHeight(100);
     m_monitor->userLogPanel()->setMinimumHeight(100);
-    m_monitor->setConnection(m_context.connection());
+    m_monitor->setContext(m_context);
     m_monitor->setContextMenu(pmCommunication);
     m_monitor->setActions(acForceToClose, acDeleteInvalid, acRefreshStatus, acRefreshUserStatus);
     connect(m_monitor, &TCommunicationMonitor::statusRefreshStarted, this, [this] { refreshStarted(riStatus); });
@@ -219,16 +217,12 @@ void TfrmAdmin::plugPanels()
         a->setEnabled(true);
     plugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
     plugAction(acUserStatus, [this] { m_monitor->acUserStatusExecute(); });
-    connect(&m_context, &TConsoleContext::connectionIDChanged, m_monitor, &TCommunicationMonitor::setConnectionID);
 }
 
 void TfrmAdmin::acUserEventsExecute()
 {
     TfrmUserEvents frm(this);
-    frm.setConnection(m_context.connection());
-    frm.setConnectionID(m_context.connectionID());
-    frm.setAdminEmail(m_context.adminEmail());
-    frm.setDataDir(m_context.dataDir());
+    frm.setContext(m_context);
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
 }
@@ -335,7 +329,7 @@ void TfrmAdmin::createTabs()
     tsUsers = new QWidget(pcMain);
     tsUsers->setObjectName(QStringLiteral("tsUsers"));
     pnUsers = new TUsersPanel(tsUsers);
-    pnUsers->setConnection(m_context.connection());
+    pnUsers->setContext(m_context);
     pnUsers->setContextMenu(pmUsers);
     spUserLog = new QSplitter(Qt::Vertical, tsUsers);
     spUserLog->setObjectName(QStringLiteral("spUserLog"));
@@ -364,7 +358,7 @@ void TfrmAdmin::createTabs()
     tsDrivers = new QWidget(pcMain);
     tsDrivers->setObjectName(QStringLiteral("tsDrivers"));
     pnDrivers = new TDriversPanel(tsDrivers);
-    pnDrivers->setConnection(m_context.connection());
+    pnDrivers->setContext(m_context);
     pnDrivers->setContextMenu(pmDrivers);
     auto *driversLayout = new QVBoxLayout(tsDrivers);
     driversLayout->setContentsMargins(0, 0, 0, 0);
@@ -486,7 +480,6 @@ bool TfrmAdmin::FormInit()
 {
     LoadSettings();
     m_context.setConnectionID(GetConnectionID(m_context.connection()));
-    m_monitor->setConnectionID(m_context.connectionID());
     try {
         RegisterCallChannel(m_context.connectionID(), m_context.connection());
     } catch (const EDatabaseError &e) {

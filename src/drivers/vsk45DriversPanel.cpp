@@ -1,4 +1,5 @@
 #include "drivers/vsk45DriversPanel.h"
+#include "console/omxcConsoleContext.h"
 #include "drivers/omxcDriverList.h"
 
 #include <QHBoxLayout>
@@ -174,4 +175,9 @@ void TDriversPanel::cxDriversViewDblClick(int record)
 void TDriversPanel::cxDriversViewDataControllerFilterChanged()
 {
     lbDriverCount->setText(QString::number(cxDriversView->visibleRecordCount()));
+}
+
+void TDriversPanel::setContext(TConsoleContext &context)
+{
+    setConnection(context.connection());
 }

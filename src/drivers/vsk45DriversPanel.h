@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class TConsoleContext;
 class QLabel;
 class QMenu;
 class TZConnection;
@@ -32,6 +33,8 @@ public:
     };
 
     void setConnection(TZConnection *connection) { m_connection = connection; }
+    // What the console hands every window; the panel takes the connection from it.
+    void setContext(TConsoleContext &context);
     // The grid's pop-up menu.
     void setContextMenu(QMenu *menu);
 

@@ -33,7 +33,7 @@ public:
     // Shows the window (or, from the command line, makes the attempt at once) and
     // returns LoginResult.
     int execute();
-    int LoginResult;
+    int loginResult() const { return LoginResult; }
     // The server's error of the last read that failed (the user choice or the attempt);
     // empty when every read succeeded.
     QString readError() const { return m_readError; }
@@ -52,6 +52,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    int LoginResult;
     void FormShow();
     void FormActivate();
     void TryLogin();

@@ -1,4 +1,5 @@
 #include "logs/vsk45UserEvents.h"
+#include "console/omxcConsoleContext.h"
 #include "logs/omxcUserEvents.h"
 
 TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
@@ -78,4 +79,12 @@ void TfrmUserEvents::cxEventViewCustomDrawCell(TGridCellDraw *e)
         e->background = QColor(255, 255, 166);
         e->textColor = Qt::black;
     }
+}
+
+void TfrmUserEvents::setContext(TConsoleContext &context)
+{
+    setConnection(context.connection());
+    setConnectionID(context.connectionID());
+    setDataDir(context.dataDir());
+    setAdminEmail(context.adminEmail());
 }

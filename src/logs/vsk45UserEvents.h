@@ -5,6 +5,7 @@
 
 struct TUserEventListRow;
 
+class TConsoleContext;
 class TfrmUserEvents : public TfrmPeriodEvents {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     void setAdminEmail(const QString &email) { m_adminEmail = email; }
     void setDataDir(const QString &dir) { m_dataDir = dir; }
     void setConnectionID(int id) { m_connectionID = id; }
+    // What the console hands every window: connection, connection number, data
+    // folder and report address.
+    void setContext(TConsoleContext &context);
     int connectionID() const { return m_connectionID; }
 
     // Reloads the period's rows; when the read fails the grid keeps its rows and the

@@ -1,4 +1,5 @@
 #include "serverlink/vsk45MonitorPanels.h"
+#include "console/omxcConsoleContext.h"
 
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
@@ -361,4 +362,12 @@ void TCommunicationMonitor::cxUserLogViewCustomDrawCell(TGridCellDraw *draw)
         return;
     draw->background = c;
     draw->textColor = Qt::black;
+}
+
+void TCommunicationMonitor::setContext(TConsoleContext &context)
+{
+    setConnection(context.connection());
+    setConnectionID(context.connectionID());
+    connect(&context, &TConsoleContext::connectionIDChanged, this, &TCommunicationMonitor::setConnectionID,
+            Qt::UniqueConnection);
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class TConsoleContext;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -56,6 +57,9 @@ public:
     enum UserLogColumn { ulID, ulUser, ulHost, ulLastCommandTime, ulLastCommand, ulInactive };
 
     void setConnection(TZConnection *connection) { m_connection = connection; }
+    // What the console hands every window: the connection, and the connection number,
+    // followed when it changes.
+    void setContext(TConsoleContext &context);
     // The console's own server connection number (its row is shown on yellow).
     void setConnectionID(int id) { m_connectionID = id; }
     int connectionID() const { return m_connectionID; }

@@ -1,4 +1,5 @@
 #include "users/vsk45UsersPanel.h"
+#include "console/omxcConsoleContext.h"
 #include "base/vsk45Images.h"
 #include "users/omxcUserList.h"
 
@@ -142,4 +143,9 @@ void TUsersPanel::cxUsersViewDblClick(int record)
 {
     if (record >= 0 && record == cxUsersView->focusedRecordIndex())
         emit recordDoubleClicked();
+}
+
+void TUsersPanel::setContext(TConsoleContext &context)
+{
+    setConnection(context.connection());
 }

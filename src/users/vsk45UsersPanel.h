@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class TConsoleContext;
 class QLabel;
 class QMenu;
 class TZConnection;
@@ -28,6 +29,8 @@ public:
     };
 
     void setConnection(TZConnection *connection) { m_connection = connection; }
+    // What the console hands every window; the panel takes the connection from it.
+    void setContext(TConsoleContext &context);
     // The grid's pop-up menu.
     void setContextMenu(QMenu *menu);
 

@@ -1,4 +1,5 @@
 #include "vehicles/vsk45CarsPanel.h"
+#include "console/omxcConsoleContext.h"
 
 #include "db/omxcDirQuery.h"
 #include "login/omxcUser.h"
@@ -352,4 +353,11 @@ void TCarsPanel::cxCarsViewDragDrop(int sourceRecord, int targetRecord)
     if (!Prompt().confirm(this, CopyCarConfigQuestion(DragCarName, carNameOfRecord(targetRecord))))
         return;
     CopyCarConfig(m_connection, DragCarID, target, m_user ? m_user->UserID : 0);
+}
+
+void TCarsPanel::setContext(TConsoleContext &context)
+{
+    setConnection(context.connection());
+    setCurrentUser(&context.user());
+    setStore(&context.store());
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TConsoleContext;
 class QAction;
 class QLabel;
 class TOMXStorage;
@@ -25,6 +26,8 @@ public:
     ~TCarsPanel() override;
 
     void setConnection(TZConnection *connection) { m_connection = connection; }
+    // What the console hands every window: connection, current user and store.
+    void setContext(TConsoleContext &context);
     // The user whose ID goes into the queued configuration files.
     void setCurrentUser(const TOMXUser *user) { m_user = user; }
     // The store whose vehicle list every refresh replaces (may stay unset).

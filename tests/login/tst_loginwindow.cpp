@@ -164,7 +164,7 @@ void TestLoginWindow::preselection()
     QCOMPARE(title, QStringLiteral("Marivel 4 Administrator"));
     QCOMPARE(caption, QStringLiteral("Administrator/Administrator"));
     QCOMPARE(size, QSize(336, 84));
-    QCOMPARE(dlg.LoginResult, int(lrCancelled));
+    QCOMPARE(dlg.loginResult(), int(lrCancelled));
     QCOMPARE(control<QTimer>(dlg, "tmScroll")->interval(), 5);
     QVERIFY(dlg.readError().isEmpty());
 }
