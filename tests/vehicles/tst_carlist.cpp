@@ -255,9 +255,12 @@ void TestCarList::fixture()
                    "(105, '2024-05-02 10:00:00', 'S', 'N', 100, 'second', 5), "
                    "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 6), "
                    "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 0)");
-    // Eta: two newest events of one type at the same second.
-    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt) VALUES "
-                   "(106, 'O', '2024-05-04 08:00:00', 238, 12.5), (106, 'O', '2024-05-04 08:00:00', 0, 12.5)");
+    // Eta: two newest events of one type at the same second; Zeta: three that differ only
+    // in the voltage, one of them without a value.
+    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt, Motor) VALUES "
+                   "(106, 'O', '2024-05-04 08:00:00', 238, 12.5, 'N'), (106, 'O', '2024-05-04 08:00:00', 0, 12.5, 'N'), "
+                   "(105, 'O', '2024-05-04 08:00:00', 0, 12.5, 'N'), (105, 'O', '2024-05-04 08:00:00', 0, NULL, 'Y'), "
+                   "(105, 'O', '2024-05-04 08:00:00', 0, 12.25, 'N')");
     // Eps: only received and processed files.
     M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription) VALUES "
                    "(104, '2024-05-01 10:00:00', 'R', 'N', 10, 'in'), (104, '2024-05-01 11:00:00', 'S', 'Y', 10, 'done')");
@@ -384,6 +387,9 @@ void TestCarList::newestEventAndBattery()
     QCOMPARE(eta->EventType, QStringLiteral("O"));
     QCOMPARE(eta->EventResultID, 0);
     QCOMPARE(eta->EventResult, QStringLiteral("Ok"));
+    const TCarListRow *zeta = findCar(rows, 105);
+    QVERIFY(zeta->Motor);   // the empty voltage comes first
+    QCOMPARE(zeta->Ugt, 0.0);
     const TCarListRow *delta = findCar(rows, 103);
     QCOMPARE(delta->EventType, QStringLiteral("G"));
     QCOMPARE(delta->EventResultID, 238);
