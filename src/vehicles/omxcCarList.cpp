@@ -17,12 +17,13 @@ const QString kMainSQL = QStringLiteral(
     "LEFT JOIN cartypes AS B ON A.CarTypeID=B.CarTypeID LEFT JOIN dbgroups AS C "
     "ON A.CarGroupID=C.DBGroupID and C.DBType=\"C\" ");
 
-// The same rows with only the columns the list shows (no configuration records).
-const QString kMainColumnsSQL = QStringLiteral(
+// The vehicles with only the columns the list shows (no configuration records); their
+// types and groups are read apart and joined here.
+const QString kCarColumnsSQL = QStringLiteral(
     "SELECT A.CarID, A.CarName, A.CarIMEI, A.CarDescription, A.CarScheduled, A.CarTypeID, A.CarGroupID, "
-    "A.CarIconID, A.CarColor, A.CarDeviceVersion, B.CarImageID, B.CarTypeName, B.Umin, B.Umax, C.DBGroupName "
-    "FROM cars AS A LEFT JOIN cartypes AS B ON A.CarTypeID=B.CarTypeID LEFT JOIN dbgroups AS C "
-    "ON A.CarGroupID=C.DBGroupID and C.DBType=\"C\" ");
+    "A.CarIconID, A.CarColor, A.CarDeviceVersion FROM cars AS A");
+const QString kCarTypesSQL = QStringLiteral("SELECT CarTypeID, CarImageID, CarTypeName, Umin, Umax FROM cartypes");
+const QString kCarGroupsSQL = QStringLiteral("SELECT DBGroupID, DBGroupName FROM dbgroups WHERE DBType=\"C\"");
 
 // Field positions of a result, looked up once per statement.
 class TColumns {
@@ -217,16 +218,60 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
     };
     QList<TCarListRow> rows;
     TOMXDirQuery q(connection);
-    q.SQL = kMainColumnsSQL;
+    q.SQL = kCarColumnsSQL;
     if (!openCounted(q, count, failure))
         return finish({});
+    // Whether a vehicle names a type and a group at all (an empty one joins nothing).
+    QVector<bool> hasType, hasGroup;
     {
         const TColumns c = mainColumns(q);
         rows.reserve(q.RecordCount);
-        for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        hasType.reserve(q.RecordCount);
+        hasGroup.reserve(q.RecordCount);
+        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
             rows.append(mainRow(q, c));
+            hasType.append(!q.FieldIsNull(5));
+            hasGroup.append(!q.FieldIsNull(6));
+        }
     }
+    // The LEFT JOINs of the per-vehicle form, done here: two small reads instead of two
+    // lookups per vehicle.
+    q.SQL = kCarTypesSQL;
+    if (!openCounted(q, count, failure))
+        return finish({});
+    struct TType {
+        int imageID = 0;
+        QString name;
+        double umin = 0, umax = 0;
+    };
+    QHash<int, TType> types;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        if (!q.FieldIsNull(0))
+            types.insert(toInt(q.FieldBytesByIndex(0), 0),
+                         {toInt(q.FieldBytesByIndex(1), 0), q.FieldByIndex(2), toFloat(q.FieldBytesByIndex(3), 0),
+                          toFloat(q.FieldBytesByIndex(4), 0)});
+    q.SQL = kCarGroupsSQL;
+    if (!openCounted(q, count, failure))
+        return finish({});
+    QHash<int, QString> groups;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        if (!q.FieldIsNull(0))
+            groups.insert(toInt(q.FieldBytesByIndex(0), 0), q.FieldByIndex(1));
     q.Close();
+    for (int i = 0; i < rows.size(); ++i) {
+        TCarListRow &r = rows[i];
+        if (hasType.at(i)) {
+            if (const auto t = types.constFind(r.CarTypeID); t != types.cend()) {
+                r.CarImageID = t->imageID;
+                r.CarTypeName = t->name;
+                r.Umin = t->umin;
+                r.Umax = t->umax;
+            }
+        }
+        if (hasGroup.at(i))
+            r.DBGroupName = groups.value(r.CarGroupID);
+        r.CarGroup = r.DBGroupName.isEmpty() ? QStringLiteral("Negrupirano") : r.DBGroupName;
+    }
     // The rows of each vehicle: the first, then the next one with the same CarID.
     QHash<int, int> firstRow;
     firstRow.reserve(rows.size());
