@@ -17,12 +17,13 @@ const QString kMainSQL = QStringLiteral(
     "LEFT JOIN cartypes AS B ON A.CarTypeID=B.CarTypeID LEFT JOIN dbgroups AS C "
     "ON A.CarGroupID=C.DBGroupID and C.DBType=\"C\" ");
 
-// The same rows with only the columns the list shows (no configuration records).
-const QString kMainColumnsSQL = QStringLiteral(
+// The vehicles with only the columns the list shows (no configuration records); their
+// types and groups are read apart and joined here.
+const QString kCarColumnsSQL = QStringLiteral(
     "SELECT A.CarID, A.CarName, A.CarIMEI, A.CarDescription, A.CarScheduled, A.CarTypeID, A.CarGroupID, "
-    "A.CarIconID, A.CarColor, A.CarDeviceVersion, B.CarImageID, B.CarTypeName, B.Umin, B.Umax, C.DBGroupName "
-    "FROM cars AS A LEFT JOIN cartypes AS B ON A.CarTypeID=B.CarTypeID LEFT JOIN dbgroups AS C "
-    "ON A.CarGroupID=C.DBGroupID and C.DBType=\"C\" ");
+    "A.CarIconID, A.CarColor, A.CarDeviceVersion FROM cars AS A");
+const QString kCarTypesSQL = QStringLiteral("SELECT CarTypeID, CarImageID, CarTypeName, Umin, Umax FROM cartypes");
+const QString kCarGroupsSQL = QStringLiteral("SELECT DBGroupID, DBGroupName FROM dbgroups WHERE DBType=\"C\"");
 
 // Field positions of a result, looked up once per statement.
 class TColumns {
@@ -72,19 +73,41 @@ struct TQueueFields {
 };
 
 // Ties among a vehicle's newest events and among the oldest pending files (see the
-// header), as ORDER BY terms of the per-vehicle statements.
+// header), as ORDER BY terms.
 const QString kEventTieOrder = QStringLiteral(
     "CAST(A.EventType AS BINARY), A.EventResult, A.Ugt, A.Upt, A.Ug5, A.Up5, CAST(A.Motor AS BINARY)");
 const QString kFileOrder = QStringLiteral(
     "A.FileStart, A.WareHouseID, A.TransactionID, CAST(A.FileDescription AS BINARY), A.FileSize, A.UserID");
 
-// The same file order, compared here: a value is smaller than any other once it is
-// empty (NULL), date-times compare as their text, descriptions as bytes.
+// The same orders, compared here as the server compares the columns: an empty value
+// (NULL) before any other, texts as bytes, date-times as their text, numbers as the
+// doubles the server's text gives back exactly.
+using TText = std::optional<QByteArray>;
+using TNumber = std::optional<double>;
+
+TText textOf(const TOMXDirQuery &q, int i)
+{
+    return q.FieldIsNull(i) ? std::nullopt : TText(q.FieldBytesByIndex(i));
+}
+
+TNumber numberOf(const TOMXDirQuery &q, int i)
+{
+    return q.FieldIsNull(i) ? std::nullopt : TNumber(toFloat(q.FieldBytesByIndex(i), 0));
+}
+
+struct TEventKey {
+    TText type;
+    TNumber result, ugt, upt, ug5, up5;
+    TText motor;
+    auto tied() const { return std::tie(type, result, ugt, upt, ug5, up5, motor); }
+    bool operator<(const TEventKey &o) const { return tied() < o.tied(); }
+};
+
 struct TFileKey {
-    std::optional<QByteArray> start;
-    std::optional<double> kind, transaction;
-    std::optional<QByteArray> description;
-    std::optional<double> size, user;
+    TText start;
+    TNumber kind, transaction;
+    TText description;
+    TNumber size, user;
     auto tied() const { return std::tie(start, kind, transaction, description, size, user); }
     bool operator<(const TFileKey &o) const { return tied() < o.tied(); }
 };
@@ -195,16 +218,60 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
     };
     QList<TCarListRow> rows;
     TOMXDirQuery q(connection);
-    q.SQL = kMainColumnsSQL;
+    q.SQL = kCarColumnsSQL;
     if (!openCounted(q, count, failure))
         return finish({});
+    // Whether a vehicle names a type and a group at all (an empty one joins nothing).
+    QVector<bool> hasType, hasGroup;
     {
         const TColumns c = mainColumns(q);
         rows.reserve(q.RecordCount);
-        for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        hasType.reserve(q.RecordCount);
+        hasGroup.reserve(q.RecordCount);
+        for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
             rows.append(mainRow(q, c));
+            hasType.append(!q.FieldIsNull(5));
+            hasGroup.append(!q.FieldIsNull(6));
+        }
     }
+    // The LEFT JOINs of the per-vehicle form, done here: two small reads instead of two
+    // lookups per vehicle.
+    q.SQL = kCarTypesSQL;
+    if (!openCounted(q, count, failure))
+        return finish({});
+    struct TType {
+        int imageID = 0;
+        QString name;
+        double umin = 0, umax = 0;
+    };
+    QHash<int, TType> types;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        if (!q.FieldIsNull(0))
+            types.insert(toInt(q.FieldBytesByIndex(0), 0),
+                         {toInt(q.FieldBytesByIndex(1), 0), q.FieldByIndex(2), toFloat(q.FieldBytesByIndex(3), 0),
+                          toFloat(q.FieldBytesByIndex(4), 0)});
+    q.SQL = kCarGroupsSQL;
+    if (!openCounted(q, count, failure))
+        return finish({});
+    QHash<int, QString> groups;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        if (!q.FieldIsNull(0))
+            groups.insert(toInt(q.FieldBytesByIndex(0), 0), q.FieldByIndex(1));
     q.Close();
+    for (int i = 0; i < rows.size(); ++i) {
+        TCarListRow &r = rows[i];
+        if (hasType.at(i)) {
+            if (const auto t = types.constFind(r.CarTypeID); t != types.cend()) {
+                r.CarImageID = t->imageID;
+                r.CarTypeName = t->name;
+                r.Umin = t->umin;
+                r.Umax = t->umax;
+            }
+        }
+        if (hasGroup.at(i))
+            r.DBGroupName = groups.value(r.CarGroupID);
+        r.CarGroup = r.DBGroupName.isEmpty() ? QStringLiteral("Negrupirano") : r.DBGroupName;
+    }
     // The rows of each vehicle: the first, then the next one with the same CarID.
     QHash<int, int> firstRow;
     firstRow.reserve(rows.size());
@@ -223,28 +290,32 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
     };
 
     if (options.VehicleStatusRefresh && !rows.isEmpty()) {
-        // Each vehicle's events at its newest start time, the winner of a tie first.
-        // NULL-safe: a vehicle whose events all lack a start time gets one of those.
+        // Each vehicle's events at its newest start time (NULL-safe: a vehicle whose events
+        // all lack a start time gets those); of several, the event order picks one here.
         q.SQL = QStringLiteral(
             "SELECT A.CarID, A.EventType, A.EventStartTime, A.EventResult, A.Ugt, A.Upt, A.Ug5, A.Up5, A.Motor "
             "FROM (SELECT CarID, MAX(EventStartTime) AS T FROM carevents GROUP BY CarID) AS M "
-            "JOIN carevents AS A ON A.CarID=M.CarID AND A.EventStartTime<=>M.T ORDER BY A.CarID, ")
-            + kEventTieOrder;
+            "JOIN carevents AS A ON A.CarID=M.CarID AND A.EventStartTime<=>M.T");
         if (!openCounted(q, count, failure))
             return finish({});
-        const TColumns c(q, kEventNames);
+        QVector<TEventFields> newest(rows.size());   // at the first row of each vehicle
+        QVector<std::optional<TEventKey>> newestKey(rows.size());
         for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
             const int row = rowOfCar(q);
-            if (row < 0 || rows.at(row).HasStatus)
+            if (row < 0)
                 continue;
-            const TEventFields newest = eventFields(q, c);
-            for (int r = row; r >= 0; r = nextRow.at(r))
-                applyEvent(rows[r], newest);
+            TEventKey key{textOf(q, 1), numberOf(q, 3), numberOf(q, 4), numberOf(q, 5), numberOf(q, 6),
+                          numberOf(q, 7), textOf(q, 8)};
+            if (newestKey.at(row) && !(key < *newestKey.at(row)))
+                continue;
+            newestKey[row] = std::move(key);
+            newest[row] = {q.FieldBytesByIndex(1), q.FieldBytesByIndex(2), q.FieldBytesByIndex(3),
+                           q.FieldBytesByIndex(4), q.FieldBytesByIndex(5), q.FieldBytesByIndex(6),
+                           q.FieldBytesByIndex(7), q.FieldBytesByIndex(8)};
         }
         q.Close();
         for (TCarListRow &r : rows)
-            if (!r.HasStatus)
-                applyEvent(r, TEventFields());
+            applyEvent(r, newest.at(firstRow.value(r.CarID)));
     }
 
     if (options.VehicleQueueRefresh && !rows.isEmpty()) {
@@ -264,10 +335,6 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
             qint64 total = 0;
             bool summed = false;   // SUM() of only empty sizes is empty
         };
-        auto bytes = [&q](int i) { return q.FieldIsNull(i) ? std::nullopt : std::optional(q.FieldBytesByIndex(i)); };
-        auto number = [&q](int i) {
-            return q.FieldIsNull(i) ? std::nullopt : std::optional(toFloat(q.FieldBytesByIndex(i), 0));
-        };
         QVector<TQueue> queues(rows.size());   // at the first row of each vehicle
         for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
             const int row = rowOfCar(q);
@@ -278,10 +345,10 @@ QList<TCarListRow> LoadCarList(TZConnection *connection, const TCarListOptions &
                 queue.total += q.FieldBytesByIndex(5).toLongLong();
                 queue.summed = true;
             }
-            std::optional<QByteArray> start = bytes(1);
+            TText start = textOf(q, 1);
             if (queue.head.found && queue.headKey.start < start)
                 continue;
-            TFileKey key{std::move(start), number(2), number(3), bytes(4), number(5), number(6)};
+            TFileKey key{std::move(start), numberOf(q, 2), numberOf(q, 3), textOf(q, 4), numberOf(q, 5), numberOf(q, 6)};
             if (queue.head.found && !(key < queue.headKey))
                 continue;
             queue.headKey = std::move(key);

@@ -62,7 +62,8 @@ struct TCarListOptions {
 // the server sorts them. Both loaders follow these rules and name no index.
 
 // Reads the list with a fixed number of statements whatever the number of vehicles
-// (one for the vehicles, one for the newest events, two for the queues and their users).
+// (three for the vehicles with their types and groups, one for the newest events, two
+// for the queues and their users).
 // Rows come in the database's order of the vehicle query. statements (optional) gets
 // the count. When a statement fails the result is empty and error (optional) gets the
 // server's message (never empty then); otherwise error is cleared.

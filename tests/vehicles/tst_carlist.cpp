@@ -119,7 +119,7 @@ private:
 };
 
 // Installations other than ours.
-enum class TSchema { Ours, RenamedIndexes, PrimaryKeysOnly, NullAndZeroTimes };
+enum class TSchema { Ours, RenamedIndexes, PrimaryKeysOnly, EmptyAndZeroValues };
 
 void applySchema(TSchema schema)
 {
@@ -132,8 +132,8 @@ void applySchema(TSchema schema)
                 M4TestDB::exec(QStringLiteral("ALTER TABLE `%1` DROP INDEX `%2`").arg(t, names.at(i)));
         }
     }
-    if (schema == TSchema::NullAndZeroTimes) {
-        // Rows of older programs: times left empty or zero.
+    if (schema == TSchema::EmptyAndZeroValues) {
+        // Rows of older programs: values left empty or zero.
         M4TestDB::exec("ALTER TABLE carevents MODIFY EventStartTime DATETIME NULL DEFAULT NULL");
         M4TestDB::exec("ALTER TABLE carfiles MODIFY FileStart DATETIME NULL DEFAULT NULL");
         // Alfa: an event without a time is not the newest. Beta: only events without a time
@@ -145,6 +145,10 @@ void applySchema(TSchema schema)
         // Alfa: a pending file without a time heads the queue; Gama: one with the zero time.
         M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription, UserID) "
                        "VALUES (100, NULL, 'S', 'N', 10, 'no time', 5), (102, '0000-00-00 00:00:00', 'S', 'N', 20, 'zero', 6)");
+        // A type and a group with the ID 0, and a vehicle that names neither.
+        M4TestDB::exec("INSERT INTO cartypes (CarTypeID, CarTypeName, CarImageID) VALUES (0, 'Nulti', 5)");
+        M4TestDB::exec("INSERT INTO dbgroups (DBGroupID, DBType, DBGroupName) VALUES (0, 'C', 'Nulta')");
+        M4TestDB::exec("UPDATE cars SET CarTypeID=NULL, CarGroupID=NULL WHERE CarID=105");
     }
 }
 
@@ -255,9 +259,12 @@ void TestCarList::fixture()
                    "(105, '2024-05-02 10:00:00', 'S', 'N', 100, 'second', 5), "
                    "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 6), "
                    "(106, '2024-05-01 10:00:00', 'S', 'N', NULL, 'no size', 0)");
-    // Eta: two newest events of one type at the same second.
-    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt) VALUES "
-                   "(106, 'O', '2024-05-04 08:00:00', 238, 12.5), (106, 'O', '2024-05-04 08:00:00', 0, 12.5)");
+    // Eta: two newest events of one type at the same second; Zeta: three that differ only
+    // in the voltage, one of them without a value.
+    M4TestDB::exec("INSERT INTO carevents (CarID, EventType, EventStartTime, EventResult, Ugt, Motor) VALUES "
+                   "(106, 'O', '2024-05-04 08:00:00', 238, 12.5, 'N'), (106, 'O', '2024-05-04 08:00:00', 0, 12.5, 'N'), "
+                   "(105, 'O', '2024-05-04 08:00:00', 0, 12.5, 'N'), (105, 'O', '2024-05-04 08:00:00', 0, NULL, 'Y'), "
+                   "(105, 'O', '2024-05-04 08:00:00', 0, 12.25, 'N')");
     // Eps: only received and processed files.
     M4TestDB::exec("INSERT INTO carfiles (CarID, FileStart, FileSendRec, IsFileSent, FileSize, FileDescription) VALUES "
                    "(104, '2024-05-01 10:00:00', 'R', 'N', 10, 'in'), (104, '2024-05-01 11:00:00', 'S', 'Y', 10, 'done')");
@@ -269,7 +276,7 @@ void TestCarList::bothFormsGiveTheSameRows_data()
     QTest::newRow("our schema") << TSchema::Ours;
     QTest::newRow("renamed indexes") << TSchema::RenamedIndexes;
     QTest::newRow("primary keys only") << TSchema::PrimaryKeysOnly;
-    QTest::newRow("empty and zero times") << TSchema::NullAndZeroTimes;
+    QTest::newRow("empty and zero values") << TSchema::EmptyAndZeroValues;
 }
 
 void TestCarList::bothFormsGiveTheSameRows()
@@ -315,7 +322,7 @@ void TestCarList::bothFormsGiveTheSameRows()
     }
 
     const QList<TCarListRow> ours = LoadCarList(M4TestDB::conn(), {true, true});
-    if (schema == TSchema::NullAndZeroTimes) {
+    if (schema == TSchema::EmptyAndZeroValues) {
         const TCarListRow *beta = findCar(ours, 101);
         QCOMPARE(beta->EventType, QStringLiteral("F"));
         QCOMPARE(beta->EventResultID, 230);
@@ -326,6 +333,10 @@ void TestCarList::bothFormsGiveTheSameRows()
         QCOMPARE(findCar(ours, 100)->EventType, QStringLiteral("O"));
         QCOMPARE(findCar(ours, 100)->FileToSend, QStringLiteral("no time"));
         QCOMPARE(findCar(ours, 102)->FileToSend, QStringLiteral("zero"));
+        QCOMPARE(findCar(ours, 102)->CarGroup, QStringLiteral("Nulta"));
+        QCOMPARE(findCar(ours, 105)->CarGroup, QStringLiteral("Negrupirano"));
+        QCOMPARE(findCar(ours, 105)->CarTypeName, QString());
+        QCOMPARE(findCar(ours, 105)->CarImageID, 0);
     }
 }
 
@@ -384,6 +395,9 @@ void TestCarList::newestEventAndBattery()
     QCOMPARE(eta->EventType, QStringLiteral("O"));
     QCOMPARE(eta->EventResultID, 0);
     QCOMPARE(eta->EventResult, QStringLiteral("Ok"));
+    const TCarListRow *zeta = findCar(rows, 105);
+    QVERIFY(zeta->Motor);   // the empty voltage comes first
+    QCOMPARE(zeta->Ugt, 0.0);
     const TCarListRow *delta = findCar(rows, 103);
     QCOMPARE(delta->EventType, QStringLiteral("G"));
     QCOMPARE(delta->EventResultID, 238);
@@ -484,10 +498,10 @@ void TestCarList::statementCount_data()
     QTest::addColumn<bool>("queue");
     QTest::addColumn<int>("fixed");
     QTest::addColumn<int>("perVehicle");   // per vehicle with one pending file
-    QTest::newRow("both on") << true << true << 4 << 3;
-    QTest::newRow("status only") << true << false << 2 << 1;
-    QTest::newRow("queue only") << false << true << 3 << 2;
-    QTest::newRow("both off") << false << false << 1 << 0;
+    QTest::newRow("both on") << true << true << 6 << 3;
+    QTest::newRow("status only") << true << false << 4 << 1;
+    QTest::newRow("queue only") << false << true << 5 << 2;
+    QTest::newRow("both off") << false << false << 3 << 0;
 }
 
 void TestCarList::statementCount()
