@@ -184,8 +184,15 @@ void TfrmAdmin::plugPanels()
             [this](bool hasCar, int) { cxCarsViewFocusedRecordChanged(hasCar); });
     connect(m_cars, &TCarsPanel::refreshStarted, this, [this] { refreshStarted(riVehicles); });
     connect(m_cars, &TCarsPanel::refreshTimed, this, [this](const QDateTime &end, double seconds) {
+        if (m_cars->refreshStatusText().isEmpty())
+            sbInfo->clear();
         showVehicleRefreshTime(end, seconds);
         refreshFinished(riVehicles);
+    });
+    // A failed refresh says so in the status bar too; the list keeps its rows.
+    connect(m_cars, &TCarsPanel::refreshFailed, this, [this](const QString &text) {
+        sbInfo->setText(text);
+        sbInfo->setToolTip(text);
     });
     plugAction(acRefreshCars, [this] {
         m_cars->setVehicleStatusRefresh(m_vehicleStatusRefresh);

@@ -117,13 +117,15 @@ bool openCounted(TOMXDirQuery &q, int &count, QString &error)
 {
     q.Open();
     ++count;
-    if (q.Active)
+    if (q.Active && !q.Failed())
         return true;
     TZConnection *c = q.Connection;
-    if (!c || !c->Connected())
+    if (!q.LastErrorText().isEmpty())
+        error = q.LastErrorText();
+    else if (!c || !c->Connected())
         error = QStringLiteral("nema veze s bazom podataka");
     else
-        error = c->LastErrorText().isEmpty() ? QStringLiteral("greška %1").arg(c->LastErrorCode()) : c->LastErrorText();
+        error = QStringLiteral("greška %1").arg(q.LastErrorCode());
     return false;
 }
 

@@ -338,6 +338,7 @@ void TestMainWindow::actionTable()
 
 void TestMainWindow::handlerErrorsAreShown()
 {
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = startConsole();
     QVERIFY(frm);
     // A handler whose write fails: the server's error is shown, the console goes on.
@@ -354,6 +355,16 @@ void TestMainWindow::handlerErrorsAreShown()
     QVERIFY(frm->isRunning());
     act(frm.get(), "acRefreshUsers")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
+
+    // A failed vehicle refresh is told in the status bar, not hidden behind stale rows.
+    M4TestDB::exec(QStringLiteral("RENAME TABLE carevents TO carevents_away"));
+    act(frm.get(), "acRefreshCars")->trigger();
+    M4TestDB::exec(QStringLiteral("RENAME TABLE carevents_away TO carevents"));
+    auto *sbInfo = child<QLabel>(frm.get(), "sbInfo");
+    QVERIFY2(sbInfo->text().startsWith(QStringLiteral("Osvježavanje nije uspjelo: ")), qPrintable(sbInfo->text()));
+    QVERIFY2(sbInfo->text().contains(QStringLiteral("carevents")), qPrintable(sbInfo->text()));
+    act(frm.get(), "acRefreshCars")->trigger();
+    QVERIFY(sbInfo->text().isEmpty());
 }
 
 void TestMainWindow::focusHandlersFollowTheLists()
@@ -858,6 +869,7 @@ void TestMainWindow::lostConnection()
     QVERIFY2(m_prompt.shown.isEmpty(), qPrintable(m_prompt.texts().join(QLatin1Char('\n'))));
     QCOMPARE(child<TGridView>(frm.get(), "cxUsersView")->model()->recordCount(), 4);
     QCOMPARE(child<TGridView>(frm.get(), "cxEventView")->model()->recordCount(), 1);
+    QVERIFY2(child<QLabel>(frm.get(), "sbInfo")->text().isEmpty(), qPrintable(child<QLabel>(frm.get(), "sbInfo")->text()));
 
     // The console is registered under its new connection number, and its own row in the
     // logged-users list follows it.
