@@ -18,15 +18,6 @@ void addDriver(int id, const QString &name, int group, const QString &button, co
                        .arg(button, EscapeSQL(aux), EscapeSQL(desc), EscapeSQLBytes(photo)));
 }
 
-// Renames a table away for the scope, so that reading it fails.
-struct TTableAway {
-    explicit TTableAway(const QString &name) : table(name)
-    {
-        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
-    }
-    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
-    QString table;
-};
 } // namespace
 
 class TestDriverList : public QObject {

@@ -42,15 +42,6 @@ T *control(const QObject &window, const char *name)
 QComboBox *userChoice(const TfrmLogin &dlg) { return control<QComboBox>(dlg, "edtUserName"); }
 QLineEdit *passwordField(const TfrmLogin &dlg) { return control<QLineEdit>(dlg, "edtPassword"); }
 
-// Renames a table away for the scope, so that reading it fails.
-struct TTableAway {
-    explicit TTableAway(const QString &name) : table(name)
-    {
-        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
-    }
-    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
-    QString table;
-};
 
 } // namespace
 

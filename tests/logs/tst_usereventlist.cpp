@@ -25,15 +25,6 @@ void addEvent(int user, int connection, const QString &login, const QString &log
                        .arg(login, logout, app, host));
 }
 
-// Renames a table away for the scope, so that reading it fails.
-struct TTableAway {
-    explicit TTableAway(const QString &name) : table(name)
-    {
-        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
-    }
-    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
-    QString table;
-};
 
 const TDateTime Day = TDateTime::fromDate(2024, 5, 14);
 } // namespace

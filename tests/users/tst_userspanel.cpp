@@ -18,15 +18,6 @@ void addUser(int id, const QString &name, const QString &isAdmin, const QString 
                        .arg(EscapeSQL(name), isAdmin, groupID));
 }
 
-// Renames a table away for the scope, so that reading it fails.
-struct TTableAway {
-    explicit TTableAway(const QString &name) : table(name)
-    {
-        M4TestDB::exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
-    }
-    ~TTableAway() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)); }
-    QString table;
-};
 } // namespace
 
 class TestUsersPanel : public QObject {
