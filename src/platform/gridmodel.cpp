@@ -999,6 +999,23 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return QVariant();
 }
 
+bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || isGroupRow(index))
+        return false;
+    const int column = index.column();
+    if (column < 0 || column >= m_columns.size() || !m_columns[column].editable)
+        return false;
+    const int record = recordOf(index);
+    if (record < 0)
+        return false;
+    if (value == this->value(record, column))
+        return true;
+    setValue(record, column, value);
+    emit valueEdited(record, column);
+    return true;
+}
+
 Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -1006,6 +1023,8 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
     if (isGroupRow(index))
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() >= 0 && index.column() < m_columns.size() && m_columns[index.column()].editable)
+        f |= Qt::ItemIsEditable;
     if (m_dragEnabled)
         f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;

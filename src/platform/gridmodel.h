@@ -54,6 +54,7 @@ struct TGridColumn {
     bool filterable = true;
     bool searchable = true;
     bool memo = false;            // wraps its text over the cell's lines
+    bool editable = false;        // edited in place when the grid allows editing
     // Place in the banded layout: band, row inside the band, height in lines.
     int band = 0;
     int bandRow = 0;
@@ -70,6 +71,7 @@ struct TGridColumn {
     TGridColumn &setOptions(bool canSort, bool canGroup = true, bool canFilter = true, bool canSearch = true)
     { sortable = canSort; groupable = canGroup; filterable = canFilter; searchable = canSearch; return *this; }
     TGridColumn &setMemo(bool v = true) { memo = v; return *this; }
+    TGridColumn &setEditable(bool v = true) { editable = v; return *this; }
     TGridColumn &setBand(int b, int row = 0, int lines = 1) { band = b; bandRow = row; lineCount = lines; return *this; }
 };
 
@@ -195,9 +197,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Edits of an editable column's cell (Qt::EditRole); emits valueEdited.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     void setRowDragEnabled(bool on) { m_dragEnabled = on; }
 
 signals:
+    // A cell was changed by an in-place edit.
+    void valueEdited(int record, int column);
     void updateStarted();
     void updateFinished();
     void filterChanged();

@@ -12,6 +12,24 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &)
     return QSize(40, m_grid->rowHeight());
 }
 
+QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = w;
+    return w;
+}
+
+void TGridTreeView::finishEditing()
+{
+    auto *delegate = dynamic_cast<TGridDelegate *>(itemDelegate());
+    QWidget *editor = delegate ? delegate->editor() : nullptr;
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 TGridTreeView::TGridTreeView(TGridViewPrivate *d) : QTreeView(d->grid()), m_grid(d->grid()), m_d(d) {}
 
 void TGridTreeView::setExtraMargins(int top, int bottom)

@@ -95,6 +95,7 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent), d(std::make_unique<TGri
         emit filterChanged(d->m_model->visibleRecordCount());
     });
     connect(d->m_model, &TGridModel::columnsChanged, this, [this] { d->syncHeader(); });
+    connect(d->m_model, &TGridModel::valueEdited, this, &TGridView::editValueChanged);
     connect(d->m_model, &TGridModel::groupingChanged, this, [this] {
         d->syncHeader();
         d->m_groupBox->update();
@@ -605,4 +606,40 @@ void TGridViewPrivate::showColumnMenu(int column, const QPoint &globalPos)
         if (Prompt().input(q, TGridView::tr("Filter"), TGridView::tr("Show rows containing:"), text))
             q->setFilterText(text);
     }
+}
+
+void TGridView::setEditing(bool on)
+{
+    d->m_tree->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::SelectedClicked
+                                  : QAbstractItemView::NoEditTriggers);
+}
+
+bool TGridView::editingEnabled() const
+{
+    return d->m_tree->editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
+bool TGridView::editFocusedCell(int column)
+{
+    const int record = focusedRecordIndex();
+    if (!editingEnabled() || record < 0 || column < 0 || column >= d->m_model->columnTotal() || !d->m_model->column(column).editable)
+        return false;
+    const QModelIndex index = d->m_model->indexOfRecord(record, column);
+    if (!index.isValid())
+        return false;
+    d->m_tree->setFocus();
+    d->m_tree->setCurrentIndex(index);
+    d->m_tree->edit(index);
+    return isEditing();
+}
+
+bool TGridView::isEditing() const
+{
+    return d->m_tree->editing();
+}
+
+void TGridView::commitEdit()
+{
+    d->m_tree->finishEditing();
 }

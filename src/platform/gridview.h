@@ -148,6 +148,17 @@ public:
     void clearFilter();
     int visibleRecordCount() const;
 
+    // In-place editing of the editable columns (double-click, F2, a click on the focused
+    // cell). Off by default.
+    void setEditing(bool on);
+    bool editingEnabled() const;
+    // Opens the editor on the focused record's cell of the column; false when it cannot
+    // (editing off, no record focused, a column that is not editable).
+    bool editFocusedCell(int column);
+    bool isEditing() const;
+    // Stores the text of an open editor into its cell and closes it (nothing when none).
+    void commitEdit();
+
     // Pop-up menu of the rows; contextMenuAboutToShow lets the owner enable its actions.
     void setContextMenu(QMenu *menu);
     QMenu *contextMenu() const;
@@ -176,6 +187,8 @@ signals:
     void focusedRecordChanged(int previousRecord, int record);
     void focusedRowChanged();
     void recordDoubleClicked(int record);
+    // An in-place edit changed a cell.
+    void editValueChanged(int record, int column);
     void rowDoubleClicked();
     void contextMenuAboutToShow();
     void filterChanged(int visibleRecordCount);

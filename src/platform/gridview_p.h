@@ -105,9 +105,13 @@ class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TGridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The open editor, if any.
+    QWidget *editor() const { return m_editor; }
 
 private:
     TGridView *m_grid;
+    mutable QPointer<QWidget> m_editor;
 };
 
 // The rows: drawn by the grid, banded records, expand buttons, search keys, row drag.
@@ -116,6 +120,9 @@ public:
     explicit TGridTreeView(TGridViewPrivate *d);
 
     void setExtraMargins(int top, int bottom);
+    // Commits and closes the open editor.
+    void finishEditing();
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
     // The widgets placed in the extra margins above and below the rows.
     void setMarginWidgets(QWidget *above, QWidget *below);
     QRect visualRect(const QModelIndex &index) const override;

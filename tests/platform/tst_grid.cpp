@@ -641,6 +641,44 @@ private slots:
         emit tv->customContextMenuRequested(p);
         QCOMPARE(focusedWhenAsked, 2);
     }
+
+    // Only editable columns of records open an editor, only while editing is on; the typed
+    // text reaches the cell and editValueChanged names it.
+    void inPlaceEditing()
+    {
+        Grid g;
+        g.m()->beginUpdate();
+        g.m()->endUpdate();
+        TGridView &v = g.view;
+        const int name = v.addColumn(TGridColumn("cxName", "Name").setEditable());
+        g.fill();
+        v.resize(600, 300);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QSignalSpy edited(&v, &TGridView::editValueChanged);
+        v.setFocusedRecordIndex(1);
+        QVERIFY(!v.editFocusedCell(name));                             // editing is off
+        v.setEditing(true);
+        QVERIFY(!v.editFocusedCell(g.note));                           // not editable
+        QVERIFY(v.editFocusedCell(name));
+        QVERIFY(v.isEditing());
+        QTest::keyClicks(QApplication::focusWidget(), "Nova grupa");
+        v.commitEdit();
+        QVERIFY(!v.isEditing());
+        QCOMPARE(g.m()->value(1, name).toString(), QString("Nova grupa"));
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.last().at(0).toInt(), 1);
+        QCOMPARE(edited.last().at(1).toInt(), name);
+        // Setting values by code is not an edit; group rows never edit.
+        g.m()->setValue(2, name, "x");
+        QCOMPARE(edited.count(), 1);
+        QVERIFY(!(g.m()->flags(g.m()->indexOfRecord(2, g.note)) & Qt::ItemIsEditable));
+        g.view.groupBy(g.car);
+        const QModelIndex group = g.m()->index(0, name);
+        QVERIFY(g.m()->isGroupRow(group));
+        QVERIFY(!(g.m()->flags(group) & Qt::ItemIsEditable));
+        QVERIFY(!g.m()->setData(group, "y"));
+    }
 };
 
 QTEST_MAIN(TestGrid)
