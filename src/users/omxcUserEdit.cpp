@@ -40,7 +40,8 @@ TUserGroupChoice LoadUserGroupChoice(TZConnection *connection)
         return choice;
     }
     for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        choice.Rows.append({q.FieldAsInt(QStringLiteral("UserGroupID"), 0), q.FieldByName(QStringLiteral("UserGroupName"))});
+        choice.Rows.append(
+            {q.FieldAsInt(QStringLiteral("UserGroupID"), 0), q.FieldByName(QStringLiteral("UserGroupName"))});
     return choice;
 }
 

@@ -113,7 +113,8 @@ TfrmEditUser::TfrmEditUser(QWidget *parent) : QDialog(parent)
         addAction(a);
         return a;
     };
-    acRefreshGroups = action("acRefreshGroups", QStringLiteral("Refresh groups"), &TfrmEditUser::acRefreshGroupsExecute);
+    acRefreshGroups =
+        action("acRefreshGroups", QStringLiteral("Refresh groups"), &TfrmEditUser::acRefreshGroupsExecute);
     acEditGroups = action("acEditGroups", QStringLiteral("Groups..."), &TfrmEditUser::acEditGroupsExecute);
     acRefreshData = action("acRefreshData", QStringLiteral("Refresh data"), &TfrmEditUser::acRefreshDataExecute);
 
@@ -283,13 +284,13 @@ bool TfrmEditUser::InputQueryEx(const QString &caption, const QString &label, QS
 
 void TfrmEditUser::btnChangePasswordClick()
 {
+    const QString oldPrompt = QStringLiteral("Unesi staru lozinku");
+    const QString newPrompt = QStringLiteral("Unesi novu lozinku");
+    const QString againPrompt = QStringLiteral("Ponovo unesi novu lozinku");
     QString oldText, newText, againText;
-    if (!m_newMode && !InputQueryEx(QStringLiteral("Unesi staru lozinku"), QStringLiteral("Unesi staru lozinku"), oldText))
+    if (!m_newMode && !InputQueryEx(oldPrompt, oldPrompt, oldText))
         return;
-    if (!InputQueryEx(QStringLiteral("Unesi novu lozinku"), QStringLiteral("Unesi novu lozinku"), newText))
-        return;
-    if (!InputQueryEx(QStringLiteral("Ponovo unesi novu lozinku"), QStringLiteral("Ponovo unesi novu lozinku"),
-                      againText))
+    if (!InputQueryEx(newPrompt, newPrompt, newText) || !InputQueryEx(againPrompt, againPrompt, againText))
         return;
     QString hash;
     switch (ChangePassword(m_password, !m_newMode, oldText, newText, againText, hash)) {

@@ -476,6 +476,7 @@ void TestMainWindow::userActions()
     QVERIFY(!act(frm.get(), "acUserEdit")->isEnabled());
     QVERIFY(!act(frm.get(), "acUserDelete")->isEnabled());
     // The editor opened by action, given a name and closed with Ok.
+    const QString nameOfNew = QStringLiteral("SELECT UserName FROM users WHERE UserID=1000005");
     auto runEditor = [&](const char *action, const QString &name) {
         QString mode;
         QTimer::singleShot(0, frm.get(), [&] {
@@ -490,13 +491,13 @@ void TestMainWindow::userActions()
         return mode;
     };
     QCOMPARE(runEditor("acUserNew", QStringLiteral("Zora")), QStringLiteral("new"));
-    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserName FROM users WHERE UserID=1000005")), QStringLiteral("Zora"));
+    QCOMPARE(M4TestDB::value(nameOfNew), QStringLiteral("Zora"));
     QCOMPARE(panel->recordCount(), 5);
     QCOMPARE(panel->focusedUserID(), 1000005);
     QVERIFY(act(frm.get(), "acUserEdit")->isEnabled());
 
     QCOMPARE(runEditor("acUserEdit", QStringLiteral("Zora B")), QStringLiteral("Zora"));
-    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserName FROM users WHERE UserID=1000005")), QStringLiteral("Zora B"));
+    QCOMPARE(M4TestDB::value(nameOfNew), QStringLiteral("Zora B"));
     QCOMPARE(panel->focusedUserID(), 1000005);
 
     // Delete: No keeps the user; a failing delete is shown; Yes removes only the row.

@@ -381,7 +381,8 @@ void TestEditUser::failedGroupReadIsShown()
     }
     auto *lbStatus = control<QLabel>(dlg, "lbStatus");
     QVERIFY(!lbStatus->isHidden());
-    QVERIFY2(lbStatus->text().startsWith(QStringLiteral("Grupe korisnika nisu učitane: ")), qPrintable(lbStatus->text()));
+    QVERIFY2(lbStatus->text().startsWith(QStringLiteral("Grupe korisnika nisu učitane: ")),
+             qPrintable(lbStatus->text()));
     QVERIFY2(lbStatus->text().contains(QStringLiteral("usergroups")), qPrintable(lbStatus->text()));
     auto *edtGroup = control<QComboBox>(dlg, "edtGroup");
     QCOMPARE(comboItems(edtGroup), QStringList{"Negrupirano=0"});
@@ -403,12 +404,12 @@ void TestEditUser::failedWriteKeepsTheDialog_data()
 void TestEditUser::failedWriteKeepsTheDialog()
 {
     QFETCH(bool, newMode);
-    M4TestDB::exec(QStringLiteral(
-        "CREATE TRIGGER users_refuse_insert BEFORE INSERT ON users FOR EACH ROW "
-        "BEGIN IF NEW.UserName LIKE 'Odbij%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Ime odbijeno'; END IF; END"));
-    M4TestDB::exec(QStringLiteral(
-        "CREATE TRIGGER users_refuse_update BEFORE UPDATE ON users FOR EACH ROW "
-        "BEGIN IF NEW.UserName LIKE 'Odbij%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Ime odbijeno'; END IF; END"));
+    // The server refuses some names, as it would refuse a write for any other reason.
+    for (const char *event : {"insert", "update"})
+        M4TestDB::exec(QStringLiteral("CREATE TRIGGER users_refuse_%1 BEFORE %1 ON users FOR EACH ROW "
+                                      "BEGIN IF NEW.UserName LIKE 'Odbij%' THEN "
+                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Ime odbijeno'; END IF; END")
+                           .arg(QLatin1String(event)));
     const QString before = row(1000003);
     TfrmEditUser *dlg = open(newMode, 1000003);
     auto *edtName = control<QLineEdit>(dlg, "edtName");
