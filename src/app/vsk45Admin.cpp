@@ -15,6 +15,8 @@
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DataDir.h"
+#include "users/omxcUserEdit.h"
+#include "users/vsk45EditUser.h"
 #include "users/vsk45UsersPanel.h"
 #include "vehicles/vsk45CarsPanel.h"
 
@@ -168,6 +170,12 @@ void TfrmAdmin::createActions()
     plugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
     plugAction(dxBarButton11, [this] { dxBarButton11Click(); });
     plugAction(acUserEvents, [this] { acUserEventsExecute(); });
+    plugAction(acUserNew, [this] { acUserNewExecute(); });
+    plugAction(acUserEdit, [this] { acUserEditExecute(); });
+    plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
+    // Until a user row is focused.
+    acUserEdit->setEnabled(false);
+    acUserDelete->setEnabled(false);
     // The editors and the other log windows plug in here as they are built.
 }
 
@@ -232,6 +240,49 @@ void TfrmAdmin::acUserEventsExecute()
     frm.setContext(m_context);
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
+}
+
+void TfrmAdmin::acUserNewExecute()
+{
+    TfrmEditUser frm(this);
+    frm.setContext(m_context);
+    frm.setNewMode();
+    runUserEditor(frm);
+}
+
+void TfrmAdmin::acUserEditExecute()
+{
+    if (!pnUsers->hasFocusedRecord())
+        return;
+    TfrmEditUser frm(this);
+    frm.setContext(m_context);
+    frm.setEditMode(pnUsers->focusedUserID());
+    runUserEditor(frm);
+}
+
+void TfrmAdmin::runUserEditor(TfrmEditUser &frm)
+{
+    if (isPlugged(acUserGroups))
+        frm.setEditGroupsHandler([this](QWidget *) { acUserGroups->trigger(); });
+    if (frm.exec() != QDialog::Accepted)
+        return;
+    acRefreshUsers->trigger();
+    pnUsers->focusUser(frm.userID());
+}
+
+void TfrmAdmin::acUserDeleteExecute()
+{
+    if (!pnUsers->hasFocusedRecord())
+        return;
+    const int userID = pnUsers->focusedUserID();
+    if (!Prompt().confirm(this, QStringLiteral("Obrisati korisnika, jeste li sigurni?")))
+        return;
+    try {
+        DeleteUserRecord(m_context.connection(), userID);
+    } catch (const EDatabaseError &e) {
+        Prompt().message(this, e.message(), IPrompt::Error);
+    }
+    acRefreshUsers->trigger();
 }
 
 void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler)

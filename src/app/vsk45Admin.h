@@ -22,6 +22,7 @@ class TCarsPanel;
 class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
+class TfrmEditUser;
 class TUsersPanel;
 
 class TfrmAdmin : public QMainWindow {
@@ -112,6 +113,10 @@ private:
     void acRefreshUsersExecute();
     void acRefreshDriversExecute();
     void acUserEventsExecute();
+    void acUserNewExecute();
+    void acUserEditExecute();
+    void acUserDeleteExecute();
+    void runUserEditor(TfrmEditUser &frm);
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

@@ -1,6 +1,7 @@
 #include "login/omxcLogin.h"
 #include "base/omxcVersion.h"
 #include "db/omxcDirQuery.h"
+#include "login/omxcPassword.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -43,11 +44,8 @@ int TryLogin(TZConnection *connection, int userID, const QString &password, cons
 {
     if (readError)
         readError->clear();
-    const QString typed = EscapeSQL(password);
     TOMXDirQuery q(connection);
-    q.SQL = QStringLiteral("SELECT Old_Password(\"%1\") as Entered, Password(\"%1\") as EnteredNew, UserPassword "
-                           "FROM users WHERE UserID=\"%2\"")
-                .arg(typed, QString::number(userID));
+    q.SQL = QStringLiteral("SELECT UserPassword FROM users WHERE UserID=\"%1\"").arg(userID);
     q.Open();
     if (!q.Active) {
         const QString error = readFailure(q, "password");
@@ -57,8 +55,7 @@ int TryLogin(TZConnection *connection, int userID, const QString &password, cons
     }
     if (q.RecordCount == 0)
         return lrNoUser;
-    const QString stored = q.FieldByName(QStringLiteral("UserPassword"));
-    if (stored != q.FieldByName(QStringLiteral("Entered")) && stored != q.FieldByName(QStringLiteral("EnteredNew")))
+    if (!PasswordMatches(q.FieldByName(QStringLiteral("UserPassword")), password))
         return lrWrongPassword;
     q.Close();
 

@@ -26,8 +26,8 @@ struct TLoginUsers {
 TLoginUsers LoadLoginUsers(TZConnection *connection);
 
 // One log-in attempt: tests the password of userID and, when it is accepted, fills user and
-// writes the log-in row. The typed password is accepted when the stored hash equals the
-// server's Old_Password() or Password() of it. Returns a TLoginResult code 0..2; a failed
+// writes the log-in row. The typed password is accepted as PasswordMatches() says; it is
+// hashed here and never sent to the server. Returns a TLoginResult code 0..2; a failed
 // password read counts as no such user. readError (optional) gets the server's error of a
 // failed read, empty when every read succeeded.
 int TryLogin(TZConnection *connection, int userID, const QString &password, const QString &applicationName,

@@ -13,6 +13,8 @@
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
+#include "users/vsk45EditUser.h"
+#include "users/vsk45UsersPanel.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -102,6 +104,7 @@ private slots:
     void handlerErrorsAreShown();
     void focusHandlersFollowTheLists();
     void usersGrid();
+    void userActions();
     void driversGrid();
 
     void closeWritesLogoutChannelAndLastUser();
@@ -165,6 +168,7 @@ void TestMainWindow::cleanup()
     m_contexts.clear();
     qunsetenv("MARIVEL4_DATA_DIR");
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE systemcall_away TO systemcall"));
+    ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS users_keep"));
 }
 
 std::unique_ptr<TfrmAdmin> TestMainWindow::console(const QStringList &args)
@@ -315,14 +319,14 @@ void TestMainWindow::actionTable()
     // user-events log, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
-    for (const char *name : {"acForceToClose", "acDeleteInvalid"})
+    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acUserNew", "acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -371,9 +375,7 @@ void TestMainWindow::focusHandlersFollowTheLists()
 {
     M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = console();
-    int edits = 0, driverEdits = 0;
-    frm->plugAction(act(frm.get(), "acUserEdit"), [&] { ++edits; });
-    frm->plugAction(act(frm.get(), "acUserDelete"), [] {});
+    int driverEdits = 0;
     frm->plugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
     frm->plugAction(act(frm.get(), "acDriverChangeID"), [] {});
     frm->plugAction(act(frm.get(), "acCarEdit"), [] {});
@@ -401,8 +403,15 @@ void TestMainWindow::focusHandlersFollowTheLists()
         usersTree->currentIndex().siblingAtColumn(users->columnIndex(QStringLiteral("cxUsersViewUserName")));
     QTRY_VERIFY(usersTree->viewport()->isVisible() && usersTree->visualRect(focused).isValid());
     QTest::mouseClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
+    int editedUser = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmEditUser *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmEditUser *>(QApplication::activeModalWidget());
+        editedUser = editor->isNewMode() ? -1 : editor->userID();
+        editor->reject();
+    });
     QTest::mouseDClick(usersTree->viewport(), Qt::LeftButton, {}, usersTree->visualRect(focused).center());
-    QCOMPARE(edits, 1);
+    QCOMPARE(editedUser, 1000002);
     // A group row is not a record.
     users->setFocusedRowIndex(0);
     QVERIFY(users->isGroupRowFocused());
@@ -455,6 +464,63 @@ void TestMainWindow::usersGrid()
     act(frm.get(), "acRefreshUsers")->trigger();
     QCOMPARE(m->recordCount(), 1);
     QCOMPARE(m->rowCount(), 1);
+}
+
+void TestMainWindow::userActions()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    auto *panel = child<TUsersPanel>(frm.get(), "pnUsers");
+    QVERIFY(panel);
+    QVERIFY(act(frm.get(), "acUserNew")->isEnabled());
+    QVERIFY(!act(frm.get(), "acUserEdit")->isEnabled());
+    QVERIFY(!act(frm.get(), "acUserDelete")->isEnabled());
+    // The editor opened by action, given a name and closed with Ok.
+    const QString nameOfNew = QStringLiteral("SELECT UserName FROM users WHERE UserID=1000005");
+    auto runEditor = [&](const char *action, const QString &name) {
+        QString mode;
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(qobject_cast<TfrmEditUser *>(QApplication::activeModalWidget()));
+            auto *editor = qobject_cast<TfrmEditUser *>(QApplication::activeModalWidget());
+            auto *edtName = child<QLineEdit>(editor, "edtName");
+            mode = editor->isNewMode() ? QStringLiteral("new") : edtName->text();
+            edtName->setText(name);
+            child<QPushButton>(editor, "btnOk")->click();
+        });
+        act(frm.get(), action)->trigger();
+        return mode;
+    };
+    QCOMPARE(runEditor("acUserNew", QStringLiteral("Zora")), QStringLiteral("new"));
+    QCOMPARE(M4TestDB::value(nameOfNew), QStringLiteral("Zora"));
+    QCOMPARE(panel->recordCount(), 5);
+    QCOMPARE(panel->focusedUserID(), 1000005);
+    QVERIFY(act(frm.get(), "acUserEdit")->isEnabled());
+
+    QCOMPARE(runEditor("acUserEdit", QStringLiteral("Zora B")), QStringLiteral("Zora"));
+    QCOMPARE(M4TestDB::value(nameOfNew), QStringLiteral("Zora B"));
+    QCOMPARE(panel->focusedUserID(), 1000005);
+
+    // Delete: No keeps the user; a failing delete is shown; Yes removes only the row.
+    M4TestDB::exec(QStringLiteral("INSERT INTO userevents SET UserID=1000005, ConnectionID=1"));
+    m_prompt.confirmAnswers = {false, true, true};
+    act(frm.get(), "acUserDelete")->trigger();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati korisnika, jeste li sigurni?"));
+    QCOMPARE(panel->recordCount(), 5);
+    M4TestDB::exec(QStringLiteral("CREATE TRIGGER users_keep BEFORE DELETE ON users FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
+    act(frm.get(), "acUserDelete")->trigger();
+    M4TestDB::exec(QStringLiteral("DROP TRIGGER users_keep"));
+    QCOMPARE(m_prompt.shown.size(), 3);
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Brisanje odbijeno"));
+    QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
+    QCOMPARE(panel->recordCount(), 5);
+    act(frm.get(), "acUserDelete")->trigger();
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM users WHERE UserID=1000005")), QStringLiteral("0"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM userevents WHERE UserID=1000005")),
+             QStringLiteral("1"));
+    QCOMPARE(panel->recordCount(), 4);
+    QVERIFY(panel->focusedUserID() != 1000005);
 }
 
 void TestMainWindow::driversGrid()
