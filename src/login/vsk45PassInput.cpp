@@ -3,32 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
+#include "platform/prompt.h"
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-class TMaskStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '+';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
-
-void SetPasswordMask(QLineEdit *edit)
-{
-    auto *style = new TMaskStyle;
-    style->setParent(edit);
-    edit->setStyle(style);
-    edit->setEchoMode(QLineEdit::Password);
-}
 
 TfrmPassInput::TfrmPassInput(QWidget *parent) : QDialog(parent)
 {

@@ -1,13 +1,12 @@
 #pragma once
 // A small password prompt: a label, a masked field and Ok / Cancel.
+#include "platform/prompt.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// Shows typed characters of the field as "+".
-void SetPasswordMask(QLineEdit *edit);
 
 class TfrmPassInput : public QDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 
 namespace {
 
@@ -42,12 +43,19 @@ public:
     bool input(QWidget *parent, const QString &caption, const QString &label, QString &value,
                bool password) override
     {
-        bool ok = false;
-        const QString v = QInputDialog::getText(parent, appCaption(caption), label,
-                                                password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = v;
-        return ok;
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(appCaption(caption));
+        dlg.setLabelText(label);
+        dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        dlg.setTextValue(value);
+        if (password) {
+            if (auto *edit = dlg.findChild<QLineEdit *>())
+                SetPasswordMask(edit);
+        }
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        value = dlg.textValue();
+        return true;
     }
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
@@ -64,7 +72,25 @@ public:
 TDialogPrompt g_dialogPrompt;
 IPrompt *g_prompt = nullptr;
 
+class TMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '+';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 } // namespace
+
+void SetPasswordMask(QLineEdit *edit)
+{
+    auto *style = new TMaskStyle;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
+}
 
 IPrompt &Prompt() { return g_prompt ? *g_prompt : g_dialogPrompt; }
 void SetPrompt(IPrompt *prompt) { g_prompt = prompt; }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
 class QWidget;
 
 class IPrompt {
@@ -27,6 +28,8 @@ public:
 };
 
 IPrompt &Prompt();
+// Password echo as "+" characters.
+void SetPasswordMask(QLineEdit *edit);
 // Installs a prompt (tests); nullptr restores the dialog-based one. Not owned.
 void SetPrompt(IPrompt *prompt);
 
