@@ -1,5 +1,7 @@
 #include "platform/orgchart.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -50,10 +52,137 @@ QColor readableTextColor(const QColor &fill)
 {
     return qGray(fill.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+// Screen readers and UI automation see the chart as a tree whose items are the nodes
+// shown, in display order.
+class TOrgChartNodeAccessible : public QAccessibleInterface {
+public:
+    TOrgChartNodeAccessible(TOrgChart *chart, int key) : m_chart(chart), m_key(key) {}
+    bool isValid() const override { return m_chart && m_chart->contains(m_key); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_chart ? m_chart->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_chart.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return m_chart->text(m_key).isEmpty() ? m_chart->emptyText() : m_chart->text(m_key);
+        return {};
+    }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (isValid() && t == QAccessible::Name)
+            m_chart->setText(m_key, text);
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_chart->nodeRect(m_key);
+        return QRect(m_chart->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        if (!isValid()) {
+            st.invalid = true;
+            return st;
+        }
+        st.selectable = true;
+        st.focusable = true;
+        st.selected = m_chart->selectedKey() == m_key;
+        st.focused = st.selected && m_chart->hasFocus();
+        st.editable = true;
+        if (!m_chart->children(m_key).isEmpty()) {
+            st.expandable = true;
+            st.expanded = m_chart->isExpanded(m_key);
+            st.collapsed = !st.expanded;
+        }
+        return st;
+    }
+
+private:
+    QPointer<TOrgChart> m_chart;
+    int m_key;
+};
+
+class TOrgChartAccessible : public QAccessibleWidget {
+public:
+    explicit TOrgChartAccessible(TOrgChart *chart) : QAccessibleWidget(chart, QAccessible::Tree) {}
+    ~TOrgChartAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_items))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    TOrgChart *chart() const { return static_cast<TOrgChart *>(widget()); }
+    int childCount() const override { return int(shownKeys().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<int> keys = shownKeys();
+        return index >= 0 && index < keys.size() ? item(keys.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const QList<int> keys = shownKeys();
+        for (int i = 0; i < keys.size(); ++i)
+            if (m_items.contains(keys.at(i)) && QAccessible::accessibleInterface(m_items.value(keys.at(i))) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const int key = chart()->nodeAt(chart()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return key == TOrgChart::NoKey ? nullptr : item(key);
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const int key = chart()->selectedKey();
+        return key == TOrgChart::NoKey ? nullptr : item(key);
+    }
+    QList<int> shownKeys() const
+    {
+        QList<int> result;
+        for (int key : chart()->keys())
+            if (chart()->isNodeShown(key))
+                result.append(key);
+        return result;
+    }
+
+private:
+    QAccessibleInterface *item(int key) const
+    {
+        auto it = m_items.constFind(key);
+        if (it != m_items.cend())
+            return QAccessible::accessibleInterface(*it);
+        auto *iface = new TOrgChartNodeAccessible(chart(), key);
+        m_items.insert(key, QAccessible::registerAccessibleInterface(iface));
+        return iface;
+    }
+    mutable QHash<int, QAccessible::Id> m_items;
+};
+
+QAccessibleInterface *orgChartAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TOrgChart") && object && object->isWidgetType())
+        return new TOrgChartAccessible(static_cast<TOrgChart *>(object));
+    return nullptr;
+}
 } // namespace
 
 TOrgChart::TOrgChart(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(orgChartAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("orgChart"));
     setAccessibleName(QStringLiteral("Organisation chart"));
     setFocusPolicy(Qt::StrongFocus);
@@ -74,6 +203,8 @@ TOrgChart::TOrgChart(QWidget *parent) : QAbstractScrollArea(parent)
 
 TOrgChart::~TOrgChart()
 {
+    m_editor->removeEventFilter(this);
+    m_editKey = NoKey;
     qDeleteAll(m_nodes);
 }
 
@@ -287,6 +418,10 @@ void TOrgChart::invalidateLayout()
     m_layoutDirty = true;
     doLayout();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TOrgChart::ensureLayout() const
@@ -327,11 +462,12 @@ void TOrgChart::place(Node *n, int depth, int start, const QHash<Node *, int> &s
             place(c, depth + 1, at, spans);
             at += spans.value(c) + breadthGap(m_rotated);
         }
+        // The same centre as QRect::center(), so that the connectors meet straight.
         const auto mid = [this](const Node *c) { return m_rotated ? c->rect.center().y() : c->rect.center().x(); };
-        centre = (mid(n->children.first()) + mid(n->children.last()) + 1) / 2;
+        centre = (mid(n->children.first()) + mid(n->children.last())) / 2;
     }
     const int d = kMargin + depth * (ownDepth + depthGap(m_rotated));
-    const int b = centre - own / 2;
+    const int b = n->expanded && !n->children.isEmpty() ? centre - (own - 1) / 2 : centre - own / 2;
     n->rect = m_rotated ? QRect(d, b, m_nodeWidth, own) : QRect(b, d, own, ownDepth);
 }
 
@@ -454,6 +590,11 @@ void TOrgChart::select(Node *n)
         return;
     m_selected = key;
     viewport()->update();
+    if (n && QAccessible::isActive()) {
+        QAccessibleEvent event(this, hasFocus() ? QAccessible::Focus : QAccessible::Selection);
+        event.setChild(int(shownNodes().indexOf(n)));
+        QAccessible::updateAccessibility(&event);
+    }
     emit selectionChanged(key);
 }
 
@@ -1041,9 +1182,12 @@ void TOrgChart::paintEvent(QPaintEvent *)
     const QPoint offset = contentOffset();
     const QList<const Node *> shown = shownNodes();
 
+    // Orthogonal lines stay crisp without antialiasing.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(120, 120, 120), 1));
     for (const Node *n : shown)
         paintConnectors(p, n, offset);
+    p.setRenderHint(QPainter::Antialiasing, true);
 
     for (const Node *n : shown) {
         if (m_dragging && n->key == m_pressKey) {

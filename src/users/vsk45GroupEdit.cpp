@@ -247,7 +247,12 @@ TfrmGroupEdit::TfrmGroupEdit(QWidget *parent) : QDialog(parent)
     updateButtons();
 }
 
-TfrmGroupEdit::~TfrmGroupEdit() = default;
+TfrmGroupEdit::~TfrmGroupEdit()
+{
+    // The chart outlives m_edit by a moment; it must not report into it any more.
+    disconnect(edtTree, nullptr, this, nullptr);
+    edtTree->setKeyProvider({});
+}
 
 void TfrmGroupEdit::setContext(TConsoleContext &context)
 {

@@ -2,6 +2,7 @@
 // arrow navigation, drag and drop with its refusals, collapse and scrolling.
 #include "platform/orgchart.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,6 +365,37 @@ private slots:
         chart.setSelectedKey(5);
         QVERIFY(chart.isExpanded(2));
         QVERIFY(!chart.nodeRect(5).isEmpty());
+    }
+
+    void accessibleNodes()
+    {
+        TOrgChart chart;
+        chart.resize(700, 500);
+        chart.setAccessibleName(QStringLiteral("Groups"));
+        chart.setEmptyText(QStringLiteral("Nova grupa"));
+        fill(chart);
+        chart.addNode(7, 6, QString());
+        chart.setExpanded(2, false);
+        chart.setSelectedKey(3);
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&chart);
+        QVERIFY(tree);
+        QCOMPARE(tree->role(), QAccessible::Tree);
+        QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Groups"));
+        // The nodes shown, in display order: 4 and 5 are folded away.
+        QStringList names;
+        for (int i = 0; i < tree->childCount(); ++i)
+            names << tree->child(i)->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{"Zagreb", "Autobusi", "Kamioni", "Split", "Nova grupa"}));
+        QAccessibleInterface *autobusi = tree->child(1);
+        QCOMPARE(autobusi->role(), QAccessible::TreeItem);
+        QVERIFY(autobusi->state().collapsed);
+        QCOMPARE(tree->indexOfChild(autobusi), 1);
+        QVERIFY(tree->child(2)->state().selected);
+        QCOMPARE(tree->focusChild(), tree->child(2));
+        QCOMPARE(tree->child(1), autobusi);              // the same item each time
+        chart.deleteNode(2);
+        QVERIFY(!autobusi->isValid());
+        QCOMPARE(tree->childCount(), 4);
     }
 };
 
