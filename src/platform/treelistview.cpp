@@ -152,9 +152,15 @@ QRect TTreeListView::cellSpan(const TTreeNode *node, int column) const
 
 QRect TTreeListView::visualRect(const QModelIndex &index) const
 {
-    const QRect r = QTreeView::visualRect(index);
     const TTreeNode *node = m_d->nodeOf(index);
-    if (!r.isValid() || !node || isColumnHidden(index.column()))
+    const int tree = m_d->treeColumn();
+    if (!node || tree < 0)
+        return QTreeView::visualRect(index);
+    // A category row's text comes from a column that is usually hidden.
+    if (isColumnHidden(index.column()) && !(m_d->isCategory(node) && index.column() == m_d->m_categoryColumn))
+        return QTreeView::visualRect(index);
+    const QRect r = QTreeView::visualRect(index.siblingAtColumn(tree));
+    if (!r.isValid())
         return r;
     const QRect span = cellSpan(node, index.column());
     return QRect(span.x(), r.y(), span.width(), r.height());
