@@ -145,9 +145,9 @@ QRect TTreeListView::cellSpan(const TTreeNode *node, int column) const
     if (header()->visualIndex(column) >= header()->visualIndex(tree))
         x += indent;
     int w = header()->sectionSize(column);
-    if (column == m_d->lastVisibleColumn())
-        w = qMax(w, width - x);
-    return QRect(x, 0, w, 0);
+    if (column == m_d->lastVisibleColumn())   // to the end of the header or the viewport
+        w = qMax(header()->sectionViewportPosition(column) + header()->sectionSize(column), width) - x;
+    return QRect(x, 0, qMax(0, w), 0);
 }
 
 QRect TTreeListView::visualRect(const QModelIndex &index) const

@@ -33,6 +33,8 @@ TfrmSelectCars::TfrmSelectCars(QWidget *parent) : QDialog(parent)
     cxCarTree->setAccessibleName(QStringLiteral("Vehicles"));
     cxCarTree->treeView()->setAccessibleName(QStringLiteral("Vehicles"));
     SetupDBTreeColumns(cxCarTree, QStringLiteral("cxCarTree"));
+    // One vehicle is picked: the check boxes of the object trees have no say here.
+    cxCarTree->setColumnVisible(dbtCheck, false);
     cxCarTree->setHeaderVisible(false);
     cxCarTree->setIncrementalSearch(true);
     cxCarTree->setExpandOnDoubleClick(false);

@@ -294,6 +294,7 @@ private slots:
         QCOMPARE(groupCells[0].rect.right(), t.list.treeView()->viewport()->width() - 1);
         QCOMPARE(memberCells.size(), 2);     // check and name
         QVERIFY(!memberCells[1].font.bold());
+        QCOMPARE(memberCells[1].rect.right(), t.list.treeView()->viewport()->width() - 1);   // the last column fills the row
         QAbstractItemModel *m = t.list.model();
         QVERIFY(m->data(t.list.indexOf(g, t.name), Qt::FontRole).value<QFont>().bold());
         QCOMPARE(m->data(t.list.indexOf(g, t.check), Qt::CheckStateRole), QVariant());

@@ -311,6 +311,7 @@ private slots:
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         QVERIFY(!ok->accessibleName().isEmpty() && !tree->treeView()->accessibleName().isEmpty());
         QCOMPARE(dump(*tree), QStringLiteral("Split{ST-1},Zagreb{ZG-1,ZG-2}"));
+        QVERIFY(tree->treeView()->isColumnHidden(dbtCheck));     // one vehicle is picked, nothing checked
         QVERIFY(dlg.findChild<QLabel *>("lbTreeStatus")->isHidden());
         for (TTreeNode *n : tree->allNodes())
             QVERIFY(!IsDBTreeGroupRow(n) || tree->isExpanded(n));
