@@ -306,7 +306,7 @@ void TTreeListPrivate::setCurrent(TTreeNode *node)
     m_syncing = was;
 }
 
-void TTreeListPrivate::applyExpansion()
+void TTreeListPrivate::applyExpansion(bool afterReset)
 {
     const bool was = m_syncing;
     m_syncing = true;
@@ -317,7 +317,8 @@ void TTreeListPrivate::applyExpansion()
         stack.pop_back();
         if (n->m_children.empty())
             continue;
-        m_view->setExpanded(indexOf(n), n->m_expanded);
+        if (n->m_expanded || !afterReset)   // a reset leaves every row closed
+            m_view->setExpanded(indexOf(n), n->m_expanded);
         for (auto it = n->m_children.rbegin(); it != n->m_children.rend(); ++it)
             if (!(*it)->m_children.empty())
                 stack.push_back(*it);
@@ -340,8 +341,7 @@ void TTreeListPrivate::onCurrentChanged(const QModelIndex &current)
 
 void TTreeListPrivate::onExpanded(const QModelIndex &index, bool expanded)
 {
-    if (m_syncing)
-        return;
+    // Also what the view opens by itself (scrolling to a row inside a closed group).
     if (TTreeNode *n = nodeOf(index))
         n->m_expanded = expanded;
 }
@@ -582,7 +582,7 @@ void TTreeList::endUpdate()
         for (TTreeNode *n : d->m_dead)
             d->freeSubtree(n);
         d->m_dead.clear();
-        d->applyExpansion();
+        d->applyExpansion(true);
         d->setCurrent(d->m_focused);
     } else {
         if (d->m_needSort) {
@@ -611,7 +611,7 @@ void TTreeList::endUpdate()
                 changed(n->m_children);
         }
         if (d->m_expansionChanged)
-            d->applyExpansion();
+            d->applyExpansion(false);
         if (d->nodeOf(d->m_view->currentIndex()) != d->m_focused)
             d->setCurrent(d->m_focused);
     }

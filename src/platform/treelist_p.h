@@ -69,7 +69,7 @@ public:
     int lastVisibleColumn() const;
     void syncTreeColumn();
     void setCurrent(TTreeNode *node);
-    void applyExpansion();
+    void applyExpansion(bool afterReset);
     void onCurrentChanged(const QModelIndex &current);
     void onExpanded(const QModelIndex &index, bool expanded);
     void userToggle(TTreeNode *node);

@@ -278,7 +278,8 @@ void TTreeListView::currentChanged(const QModelIndex &current, const QModelIndex
 
 void TTreeListPrivate::handleSearchKey(const QString &text)
 {
-    if (text.isEmpty())
+    // A search never starts with a blank (space on a row without a check box).
+    if (text.isEmpty() || (m_searchText.isEmpty() && text.trimmed().isEmpty()))
         return;
     if (!q->incrementalSearch(m_searchText + text))
         QApplication::beep();

@@ -176,6 +176,11 @@ private slots:
         QVERIFY(t.list.isExpanded(b) && t.list.treeView()->isExpanded(t.list.indexOf(b)));
         t.list.collapseAll();
         QVERIFY(!t.list.isExpanded(a) && !t.list.treeView()->isExpanded(t.list.indexOf(a)));
+        // The view opens the groups of a row it scrolls to; the tree knows.
+        t.show();
+        t.list.setFocusedNode(a1->child(0));
+        QVERIFY(t.list.treeView()->isExpanded(t.list.indexOf(a1)));
+        QVERIFY(t.list.isExpanded(a) && t.list.isExpanded(a1));
     }
 
     void userChecksAreReported_data()
@@ -220,6 +225,7 @@ private slots:
         toggle(deep);
         QCOMPARE(spy.count(), 2);
         QVERIFY(!t.list.isChecked(deep));
+        QCOMPARE(t.list.searchText(), QString());     // nor does a blank start a search
     }
 
     void readOnlyCheckColumnIgnoresTheUser()
