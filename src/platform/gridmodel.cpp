@@ -43,6 +43,16 @@ constexpr double kEmptyKey = -std::numeric_limits<double>::infinity();
 
 } // namespace
 
+QCollator GridTextCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)       // C/POSIX would compare code points: Č after Z
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent)
 {
     m_pictures.setMaxCost(400);
@@ -471,13 +481,8 @@ QVector<double> TGridModel::sortKeys(int column) const
         }
         idOf[r] = it.value();
     }
-    // The locale's alphabetical order ("Čakovec" between "Cres" and "Dubrovnik"), keys
-    // made once per distinct value.
-    QLocale locale;
-    if (locale.language() == QLocale::C)       // C/POSIX would compare code points: Č after Z
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Collation keys made once per distinct value.
+    const QCollator collator = GridTextCollator();
     QVector<QCollatorSortKey> collated;
     collated.reserve(distinct.size());
     for (const QString &s : std::as_const(distinct))

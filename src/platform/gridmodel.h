@@ -5,6 +5,7 @@
 // position in load order, which sorting, grouping and filtering never change).
 #include <QAbstractItemModel>
 #include <QCache>
+#include <QCollator>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -13,6 +14,10 @@
 #include <functional>
 
 class TDateTime;
+
+// How grids and trees order text: the locale's alphabet ("Čakovec" between "Cres" and
+// "Dubrovnik"), case-insensitive; under a C/POSIX locale English rules instead of code points.
+QCollator GridTextCollator();
 
 enum class TGridType {
     Integer,    // qint64
