@@ -17,6 +17,7 @@
 #include "settings/DataDir.h"
 #include "users/omxcUserEdit.h"
 #include "users/vsk45EditUser.h"
+#include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
 #include "vehicles/vsk45CarsPanel.h"
 
@@ -173,6 +174,7 @@ void TfrmAdmin::createActions()
     plugAction(acUserNew, [this] { acUserNewExecute(); });
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
+    plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
@@ -263,11 +265,20 @@ void TfrmAdmin::acUserEditExecute()
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)
 {
     if (isPlugged(acUserGroups))
-        frm.setEditGroupsHandler([this](QWidget *) { acUserGroups->trigger(); });
+        frm.setEditGroupsHandler([this](QWidget *parent) { acUserGroupsExecute(parent); });
     if (frm.exec() != QDialog::Accepted)
         return;
     acRefreshUsers->trigger();
     pnUsers->focusUser(frm.userID());
+}
+
+void TfrmAdmin::acUserGroupsExecute(QWidget *parent)
+{
+    TfrmUserGroups frm(parent);
+    frm.setContext(m_context);
+    frm.exec();
+    // Users show their group's name.
+    acRefreshUsers->trigger();
 }
 
 void TfrmAdmin::acUserDeleteExecute()

@@ -117,6 +117,7 @@ private:
     void acUserEditExecute();
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
+    void acUserGroupsExecute(QWidget *parent);
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

@@ -14,6 +14,7 @@
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
 #include "users/vsk45EditUser.h"
+#include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
 
 #include <QBuffer>
@@ -319,7 +320,7 @@ void TestMainWindow::actionTable()
     // user-events log, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
@@ -521,6 +522,23 @@ void TestMainWindow::userActions()
              QStringLiteral("1"));
     QCOMPARE(panel->recordCount(), 4);
     QVERIFY(panel->focusedUserID() != 1000005);
+
+    // "User groups": a group renamed there is the users' group name once it closes.
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmUserGroups *>(QApplication::activeModalWidget()));
+        auto *groups = qobject_cast<TfrmUserGroups *>(QApplication::activeModalWidget());
+        auto *grid = child<TGridView>(groups, "cxGroupView");
+        grid->setFocusedRecordIndex(0);
+        grid->model()->setData(grid->model()->indexOfRecord(0, 0), QStringLiteral("Noćna smjena"));
+        groups->accept();
+    });
+    act(frm.get(), "acUserGroups")->trigger();
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT UserGroupName FROM usergroups WHERE UserGroupID=5")),
+             QStringLiteral("Noćna smjena"));
+    QVERIFY(panel->focusUser(1000002));
+    auto *users = child<TGridView>(frm.get(), "cxUsersView");
+    QCOMPARE(users->model()->value(users->focusedRecordIndex(), TUsersPanel::cxUsersViewGroupName).toString(),
+             QStringLiteral("Noćna smjena"));
 }
 
 void TestMainWindow::driversGrid()
