@@ -171,6 +171,7 @@ TfrmUserGroups::TfrmUserGroups(QWidget *parent) : QDialog(parent)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAccessibleName(btnClose->text());
     btnClose->setAutoDefault(false);
+    btnClose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(lbStatus, 1);
