@@ -88,7 +88,6 @@ void TestServerRestart::consoleOutlivesARestart()
     frm.setCommandLine({QStringLiteral("1000001")});
     QVERIFY(frm.Connect() && frm.Login() && frm.FormInit());
     frm.show();
-    const int before = m_context->connectionID();
     auto *users = frm.findChild<TGridView *>(QStringLiteral("cxUsersView"));
     auto *cars = frm.findChild<TGridView *>(QStringLiteral("cxCarsView"));
     QCOMPARE(users->model()->recordCount(), 2);
@@ -103,7 +102,10 @@ void TestServerRestart::consoleOutlivesARestart()
     QCOMPARE(users->model()->recordCount(), 3);
     QCOMPARE(cars->model()->recordCount(), 1);
     QVERIFY2(m_prompt.shown.isEmpty(), qPrintable(m_prompt.texts().join(QLatin1Char('\n'))));
-    QTRY_VERIFY(m_context->connectionID() != before);
+    // A restarted server counts its connections from 1 again, so the new number may equal
+    // the old one: what counts is that the console took the number of its new link.
+    QVERIFY(m_context->connection()->ReconnectCount() > 0);
+    QTRY_COMPARE(m_context->connectionID(), int(m_context->connection()->ConnectionNumber()));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT GROUP_CONCAT(ConnectionID) FROM systemcall")),
              QString::number(m_context->connectionID()));
 
