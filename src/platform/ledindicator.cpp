@@ -1,5 +1,6 @@
 #include "platform/ledindicator.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QSignalBlocker>
@@ -44,6 +45,14 @@ QSize TLedIndicator::minimumSizeHint() const
 bool TLedIndicator::hitButton(const QPoint &pos) const
 {
     return m_clickable && rect().contains(pos);
+}
+
+void TLedIndicator::keyPressEvent(QKeyEvent *event)
+{
+    if (m_clickable)
+        QAbstractButton::keyPressEvent(event);
+    else
+        event->ignore();
 }
 
 void TLedIndicator::enterEvent(QEnterEvent *event)

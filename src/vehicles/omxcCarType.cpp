@@ -215,6 +215,7 @@ TCarTypeLoad LoadCarType(TZConnection *connection, int typeID, TCarTypeRecord &r
         return load;
     if (q.RecordCount == 0) {
         load.Ok = false;
+        load.Missing = true;
         load.ErrorText = QStringLiteral("Tip vozila %1 ne postoji.").arg(typeID);
         return load;
     }

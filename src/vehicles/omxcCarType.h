@@ -130,6 +130,7 @@ struct TCarTypeRecord {
 
 struct TCarTypeLoad {
     bool Ok = true;
+    bool Missing = false;    // no row of the type (ErrorText says so)
     QString ErrorText;
 };
 // The stored type; on failure (a read that failed, a type that is not there) Ok is

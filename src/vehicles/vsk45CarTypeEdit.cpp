@@ -6,6 +6,7 @@
 #include "platform/toggleswitch.h"
 #include "vesktype.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -182,6 +184,7 @@ TfrmCarTypeEdit::TfrmCarTypeEdit(QWidget *parent) : QDialog(parent)
     lbName->setBuddy(edtName);
 
     pcCarType = named(new QTabWidget(this), QStringLiteral("pcCarType"), QStringLiteral("Vehicle type"));
+    pcCarType->tabBar()->setUsesScrollButtons(false);
     const QList<QPair<QString, QString>> pages = {{QStringLiteral("tsProperties"), QStringLiteral("Vehicle type properties")},
                                                   {QStringLiteral("tsAdditional"), QStringLiteral("Vehicle type additional")},
                                                   {QStringLiteral("tsFilter"), QStringLiteral("Vehicle type filter")},
@@ -580,16 +583,20 @@ void TfrmCarTypeEdit::buildAdditionalPage(QWidget *page)
     auto *analog = new QGridLayout(gbAnalog);
     analog->addWidget(edtAnalogIndex, 0, 0, 1, 2);
     analog->addWidget(new QLabel(QStringLiteral("y = A·x³ + B·x² + C·x + D"), gbAnalog), 0, 2, 1, 2);
-    const QList<QWidget *> editors = {edtA, edtB, edtC, edtD, edtTankSize, cbAnalogType};
+    const QList<QWidget *> editors = {edtA, edtB, edtC, edtD, edtTankSize};
     for (int i = 0; i < int(editors.size()); ++i) {
         QWidget *e = editors[i];
         analog->addWidget(caption(e->accessibleName(), e, gbAnalog), 1 + i / 2, (i % 2) * 2);
         analog->addWidget(e, 1 + i / 2, (i % 2) * 2 + 1);
     }
-    analog->addWidget(chFuel, 4, 0, 1, 4);
-    analog->setRowStretch(4, 1);
+    analog->addWidget(caption(QStringLiteral("Type"), cbAnalogType, gbAnalog), 4, 0);
+    analog->addWidget(cbAnalogType, 4, 1, 1, 3);
+    analog->addWidget(chFuel, 5, 0, 1, 4);
+    analog->setRowStretch(5, 1);
     analog->setColumnStretch(1, 1);
     analog->setColumnStretch(3, 1);
+    analog->setColumnMinimumWidth(1, 150);
+    analog->setColumnMinimumWidth(3, 150);
 
     auto *left = new QVBoxLayout;
     left->addWidget(gbTavrin);
@@ -787,7 +794,7 @@ void TfrmCarTypeEdit::loadData()
         const TCarTypeLoad load = LoadCarType(m_connection, m_typeID, r);
         if (!load.Ok) {
             m_loaded = false;
-            m_typeError = QStringLiteral("Tip vozila nije učitan: ") + load.ErrorText;
+            m_typeError = load.Missing ? load.ErrorText : QStringLiteral("Tip vozila nije učitan: ") + load.ErrorText;
         }
     }
     m_record = r;
@@ -1124,7 +1131,14 @@ bool TfrmCarTypeEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched->isWidgetType()) {
-            focusNextChild();
+            // On to the next field; the page tabs are passed over.
+            QTabBar *tabBar = pcCarType->tabBar();
+            for (int step = 0; step < 8; ++step) {
+                focusNextChild();
+                QWidget *now = QApplication::focusWidget();
+                if (now != tabBar && !tabBar->isAncestorOf(now))
+                    break;
+            }
             return true;
         }
     }
