@@ -19,6 +19,8 @@
 #include "users/vsk45EditUser.h"
 #include "users/vsk45UsersPanel.h"
 #include "vehicles/vsk45CarsPanel.h"
+#include "vehicles/vsk45DeleteCar.h"
+#include "vehicles/vsk45EditCar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,6 +210,12 @@ void TfrmAdmin::plugPanels()
         m_cars->acRefreshCarsExecute();
     });
     plugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
+    plugAction(acCarNew, [this] { acCarNewExecute(); });
+    plugAction(acCarEdit, [this] { acCarEditExecute(); });
+    plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
+    // Until a vehicle row is focused.
+    acCarEdit->setEnabled(false);
+    acCarDelete->setEnabled(false);
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
     m_monitor = new TCommunicationMonitor(this);
@@ -283,6 +291,44 @@ void TfrmAdmin::acUserDeleteExecute()
         Prompt().message(this, e.message(), IPrompt::Error);
     }
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acCarNewExecute()
+{
+    TfrmEditCar frm(this);
+    frm.setContext(m_context);
+    frm.setNewVehicle();
+    runCarEditor(frm);
+}
+
+void TfrmAdmin::acCarEditExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmEditCar frm(this);
+    frm.setContext(m_context);
+    frm.setEditVehicle(m_cars->focusedCarID());
+    runCarEditor(frm);
+}
+
+void TfrmAdmin::runCarEditor(TfrmEditCar &frm)
+{
+    if (frm.exec() == QDialog::Accepted)
+        acRefreshCars->trigger();
+}
+
+void TfrmAdmin::acCarDeleteExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    const int carID = m_cars->focusedCarID();
+    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozilo, jeste li sigurni?")))
+        return;
+    TfrmDeleteCar frm(this);
+    const TCarDeleteResult result = frm.run(*m_context.connection(), carID);
+    if (!result.Ok)
+        Prompt().message(this, CarDeleteResultText(result), result.Cancelled ? IPrompt::Information : IPrompt::Error);
+    acRefreshCars->trigger();
 }
 
 void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler)
@@ -547,7 +593,8 @@ bool TfrmAdmin::FormInit()
     acRefreshUsers->trigger();
     cxUsersViewFocusedRecordChanged(false);
     acRefreshCars->trigger();
-    cxCarsViewFocusedRecordChanged(m_cars->hasFocusedCar());
+    acCarEdit->setEnabled(false);
+    acCarDelete->setEnabled(false);
     acRefreshDrivers->trigger();
     cxDriversViewFocusedRecordChanged(false);
     pcMain->setCurrentWidget(tsCars);

@@ -22,6 +22,7 @@ class TCarsPanel;
 class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
+class TfrmEditCar;
 class TfrmEditUser;
 class TUsersPanel;
 
@@ -117,6 +118,10 @@ private:
     void acUserEditExecute();
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
+    void acCarNewExecute();
+    void acCarEditExecute();
+    void acCarDeleteExecute();
+    void runCarEditor(TfrmEditCar &frm);
     void dxBarButton11Click();
 
     TConsoleContext &m_context;
