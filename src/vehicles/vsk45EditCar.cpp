@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -184,7 +185,7 @@ TfrmEditCar::TfrmEditCar(QWidget *parent) : QDialog(parent)
     // Key preview: Enter in a field moves on instead of closing the dialog.
     for (QWidget *w : findChildren<QWidget *>()) {
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-            || qobject_cast<QCheckBox *>(w))
+            || qobject_cast<QAbstractButton *>(w))
             w->installEventFilter(this);
     }
     showColor();
@@ -479,7 +480,21 @@ bool TfrmEditCar::FormKeyPress(QWidget *control, QKeyEvent *key)
         edtLinkOpen();
         return true;
     }
-    focusNextPrevChild(true);
+    // Buttons are pressed by Enter; the colour field is a field like the others.
+    auto *pressed = qobject_cast<QPushButton *>(control);
+    if (pressed && pressed != edtColor) {
+        if (pressed->isEnabled())
+            pressed->click();
+        return true;
+    }
+    // Like Tab, but the page tabs are passed over.
+    QWidget *start = focusWidget();
+    for (int step = 0; step < 8; ++step) {
+        focusNextPrevChild(true);
+        QWidget *now = focusWidget();
+        if (!qobject_cast<QTabBar *>(now) || now == start)
+            break;
+    }
     return true;
 }
 
