@@ -385,8 +385,13 @@ void TfrmEditCar::buildAlarmsPage(QWidget *page)
         column->addStretch();
         grid->addWidget(gb, (n - 1) / 3, (n - 1) % 3);
     }
-    for (int c = 0; c < 3; ++c)
+    int widest = 0;
+    for (QGroupBox *gb : gbAlarm)
+        widest = qMax(widest, gb->sizeHint().width());
+    for (int c = 0; c < 3; ++c) {
         grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, widest);
+    }
     grid->setRowStretch(2, 1);
 }
 
