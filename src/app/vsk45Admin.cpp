@@ -593,8 +593,7 @@ bool TfrmAdmin::FormInit()
     acRefreshUsers->trigger();
     cxUsersViewFocusedRecordChanged(false);
     acRefreshCars->trigger();
-    acCarEdit->setEnabled(false);
-    acCarDelete->setEnabled(false);
+    cxCarsViewFocusedRecordChanged(m_cars->hasFocusedCar());
     acRefreshDrivers->trigger();
     cxDriversViewFocusedRecordChanged(false);
     pcMain->setCurrentWidget(tsCars);
