@@ -17,9 +17,14 @@
 #include "settings/DataDir.h"
 #include "users/omxcUserEdit.h"
 #include "users/vsk45EditUser.h"
+#include "users/vsk45GroupEdit.h"
 #include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
+#include "vehicles/omxcCarType.h"
+#include "vehicles/vsk45CarTypeEdit.h"
 #include "vehicles/vsk45CarsPanel.h"
+#include "vehicles/vsk45DeleteCar.h"
+#include "vehicles/vsk45EditCar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,6 +215,12 @@ void TfrmAdmin::plugPanels()
         m_cars->acRefreshCarsExecute();
     });
     plugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
+    plugAction(acCarNew, [this] { acCarNewExecute(); });
+    plugAction(acCarEdit, [this] { acCarEditExecute(); });
+    plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
+    // Until a vehicle row is focused.
+    acCarEdit->setEnabled(false);
+    acCarDelete->setEnabled(false);
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
     m_monitor = new TCommunicationMonitor(this);
@@ -294,6 +305,65 @@ void TfrmAdmin::acUserDeleteExecute()
         Prompt().message(this, e.message(), IPrompt::Error);
     }
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acCarNewExecute()
+{
+    TfrmEditCar frm(this);
+    frm.setContext(m_context);
+    frm.setNewVehicle();
+    runCarEditor(frm);
+}
+
+void TfrmAdmin::acCarEditExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmEditCar frm(this);
+    frm.setContext(m_context);
+    frm.setEditVehicle(m_cars->focusedCarID());
+    runCarEditor(frm);
+}
+
+void TfrmAdmin::runCarEditor(TfrmEditCar &frm)
+{
+    frm.setEditGroupsHandler([this](QWidget *parent) {
+        TfrmGroupEdit groups(parent);
+        groups.setContext(m_context);
+        groups.setKind(okCar);
+        return groups.exec() == QDialog::Accepted;
+    });
+    frm.setTypeEditorHandler([this](QWidget *parent, int typeID) {
+        TfrmCarTypeEdit type(parent);
+        type.setContext(m_context);
+        if (typeID != 0)
+            type.setEditType(typeID);
+        else
+            type.setNewType();
+        return type.exec() == QDialog::Accepted;
+    });
+    frm.setDeleteTypeHandler([this](QWidget *parent, int typeID) {
+        if (!Prompt().confirm(parent, QStringLiteral("Obrisati tip vozila, jeste li sigurni?")))
+            return false;
+        DeleteCarType(m_context.connection(), typeID);
+        return true;
+    });
+    if (frm.exec() == QDialog::Accepted)
+        acRefreshCars->trigger();
+}
+
+void TfrmAdmin::acCarDeleteExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    const int carID = m_cars->focusedCarID();
+    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozilo, jeste li sigurni?")))
+        return;
+    TfrmDeleteCar frm(this);
+    const TCarDeleteResult result = frm.run(*m_context.connection(), carID);
+    if (!result.Ok)
+        Prompt().message(this, CarDeleteResultText(result), result.Cancelled ? IPrompt::Information : IPrompt::Error);
+    acRefreshCars->trigger();
 }
 
 void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler)

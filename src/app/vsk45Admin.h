@@ -22,6 +22,7 @@ class TCarsPanel;
 class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
+class TfrmEditCar;
 class TfrmEditUser;
 class TUsersPanel;
 
@@ -118,6 +119,10 @@ private:
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
     void acUserGroupsExecute(QWidget *parent);
+    void acCarNewExecute();
+    void acCarEditExecute();
+    void acCarDeleteExecute();
+    void runCarEditor(TfrmEditCar &frm);
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

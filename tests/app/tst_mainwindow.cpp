@@ -14,11 +14,16 @@
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
 #include "users/vsk45EditUser.h"
+#include "users/vsk45GroupEdit.h"
 #include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
+#include "vehicles/vsk45CarTypeEdit.h"
+#include "vehicles/vsk45CarsPanel.h"
+#include "vehicles/vsk45EditCar.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,6 +111,7 @@ private slots:
     void focusHandlersFollowTheLists();
     void usersGrid();
     void userActions();
+    void carActions();
     void driversGrid();
 
     void closeWritesLogoutChannelAndLastUser();
@@ -170,6 +176,7 @@ void TestMainWindow::cleanup()
     qunsetenv("MARIVEL4_DATA_DIR");
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("RENAME TABLE systemcall_away TO systemcall"));
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS users_keep"));
+    ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS move_keep"));
 }
 
 std::unique_ptr<TfrmAdmin> TestMainWindow::console(const QStringList &args)
@@ -317,17 +324,22 @@ void TestMainWindow::actionTable()
     QCOMPARE(frm.actions().size(), expected.size() + 6);
 
     // Built now: settings, About, the panel openers, the list and monitor refreshes, the
-    // user-events log, the monitor's two commands and Exit.
+    // user-events log, the user and vehicle editors, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acCarNew",
+                             "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
-    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
+    // Plugged, and disabled until a row of their list is focused.
+    for (const char *name :
+         {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
+    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete"})
+        QVERIFY2(!act(&frm, name)->isEnabled(), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -379,8 +391,6 @@ void TestMainWindow::focusHandlersFollowTheLists()
     int driverEdits = 0;
     frm->plugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
     frm->plugAction(act(frm.get(), "acDriverChangeID"), [] {});
-    frm->plugAction(act(frm.get(), "acCarEdit"), [] {});
-    frm->plugAction(act(frm.get(), "acCarNew"), [] {});
     QVERIFY(frm->Connect() && frm->Login() && frm->FormInit());
     frm->show();
     auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
@@ -539,6 +549,100 @@ void TestMainWindow::userActions()
     auto *users = child<TGridView>(frm.get(), "cxUsersView");
     QCOMPARE(users->model()->value(users->focusedRecordIndex(), TUsersPanel::cxUsersViewGroupName).toString(),
              QStringLiteral("Noćna smjena"));
+}
+
+void TestMainWindow::carActions()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName, CarIMEI) VALUES (1000100, 'ZG 1-AB', '1')"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO move SET CarID=1000100, MoveTime='2024-01-01 08:00:00'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000100"));
+    auto frm = startConsole();
+    QVERIFY(frm);
+    auto *panel = child<TCarsPanel>(frm.get(), "CarsPanel");
+    auto *grid = child<TGridView>(frm.get(), "cxCarsView");
+    QVERIFY(panel && grid);
+    QCOMPARE(panel->shownCarCount(), 1);
+    QVERIFY(act(frm.get(), "acCarNew")->isEnabled());
+    QVERIFY(!act(frm.get(), "acCarEdit")->isEnabled());
+    QVERIFY(!act(frm.get(), "acCarDelete")->isEnabled());
+    // The editor opened by action, given a name and closed with Ok; the list is read again.
+    auto runEditor = [&](const char *action, const QString &name) {
+        QString mode;
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(qobject_cast<TfrmEditCar *>(QApplication::activeModalWidget()));
+            auto *editor = qobject_cast<TfrmEditCar *>(QApplication::activeModalWidget());
+            mode = editor->isNewVehicle() ? QStringLiteral("new") : QString::number(editor->carID());
+            child<QLineEdit>(editor, "edtName")->setText(name);
+            child<QPushButton>(editor, "btnOk")->click();
+        });
+        act(frm.get(), action)->trigger();
+        return mode;
+    };
+    // The editor's type and group buttons open their editors.
+    bool typeListed = false;
+    bool groupsShown = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmEditCar *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmEditCar *>(QApplication::activeModalWidget());
+        QTimer::singleShot(0, editor, [&] {
+            QTRY_VERIFY(qobject_cast<TfrmCarTypeEdit *>(QApplication::activeModalWidget()));
+            auto *type = qobject_cast<TfrmCarTypeEdit *>(QApplication::activeModalWidget());
+            child<QLineEdit>(type, "edtName")->setText(QStringLiteral("Kombi"));
+            child<QPushButton>(type, "btnOk")->click();
+        });
+        child<QPushButton>(editor, "btnAddType")->click();
+        typeListed = child<QComboBox>(editor, "edtCarType")->findText(QStringLiteral("Kombi")) >= 0;
+        QTimer::singleShot(0, editor, [&] {
+            QTRY_VERIFY(qobject_cast<TfrmGroupEdit *>(QApplication::activeModalWidget()));
+            groupsShown = true;
+            qobject_cast<TfrmGroupEdit *>(QApplication::activeModalWidget())->reject();
+        });
+        child<QPushButton>(editor, "btnGroups")->click();
+        child<QPushButton>(editor, "btnCancel")->click();
+    });
+    act(frm.get(), "acCarNew")->trigger();
+    QVERIFY(typeListed);
+    QVERIFY(groupsShown);
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM cartypes WHERE CarTypeName='Kombi'")),
+             QStringLiteral("1"));
+
+    QCOMPARE(runEditor("acCarNew", QStringLiteral("ZG 2-CD")), QStringLiteral("new"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT CarName FROM cars WHERE CarID=1000101")), QStringLiteral("ZG 2-CD"));
+    QCOMPARE(panel->shownCarCount(), 2);
+
+    grid->setFocusedRecordIndex(recordWith(grid, "cxCarsViewCarID", 1000100));
+    QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
+    QVERIFY(act(frm.get(), "acCarDelete")->isEnabled());
+    QCOMPARE(runEditor("acCarEdit", QStringLiteral("ZG 1-AB staro")), QStringLiteral("1000100"));
+    QCOMPARE(cell(grid, recordWith(grid, "cxCarsViewCarID", 1000100), "cxCarsViewCarName"),
+             QStringLiteral("ZG 1-AB staro"));
+
+    // Delete: No keeps the vehicle; a delete the server refuses is shown and keeps every
+    // row; Yes removes the vehicle with its rows.
+    grid->setFocusedRecordIndex(recordWith(grid, "cxCarsViewCarID", 1000100));
+    const QString rows = QStringLiteral("SELECT CONCAT_WS('/', (SELECT COUNT(*) FROM cars WHERE CarID=1000100), "
+                                        "(SELECT COUNT(*) FROM move WHERE CarID=1000100), "
+                                        "(SELECT COUNT(*) FROM carevents WHERE CarID=1000100))");
+    m_prompt.confirmAnswers = {false, true, true};
+    act(frm.get(), "acCarDelete")->trigger();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozilo, jeste li sigurni?"));
+    QCOMPARE(M4TestDB::value(rows), QStringLiteral("1/1/1"));
+    M4TestDB::exec(QStringLiteral("CREATE TRIGGER move_keep BEFORE DELETE ON move FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
+    act(frm.get(), "acCarDelete")->trigger();
+    M4TestDB::exec(QStringLiteral("DROP TRIGGER move_keep"));
+    QCOMPARE(m_prompt.shown.size(), 3);
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Vozilo nije obrisano (tablica move): Brisanje odbijeno"));
+    QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
+    QCOMPARE(M4TestDB::value(rows), QStringLiteral("1/1/1"));
+    QCOMPARE(panel->shownCarCount(), 2);
+    grid->setFocusedRecordIndex(recordWith(grid, "cxCarsViewCarID", 1000100));
+    act(frm.get(), "acCarDelete")->trigger();
+    QCOMPARE(m_prompt.shown.size(), 4);
+    QCOMPARE(M4TestDB::value(rows), QStringLiteral("0/0/0"));
+    QCOMPARE(panel->shownCarCount(), 1);
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM move WHERE CarID=1000101")), QStringLiteral("1"));
 }
 
 void TestMainWindow::driversGrid()
