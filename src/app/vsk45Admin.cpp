@@ -19,6 +19,7 @@
 #include "users/vsk45EditUser.h"
 #include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
+#include "vehicles/vsk45CarConfig.h"
 #include "vehicles/vsk45CarsPanel.h"
 
 #include <QAction>
@@ -210,6 +211,7 @@ void TfrmAdmin::plugPanels()
         m_cars->acRefreshCarsExecute();
     });
     plugAction(acManualRefreshVehicles, [this] { acRefreshCars->trigger(); });
+    plugAction(acCarConfig, [this] { acCarConfigExecute(); });
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
     m_monitor = new TCommunicationMonitor(this);
@@ -260,6 +262,16 @@ void TfrmAdmin::acUserEditExecute()
     frm.setContext(m_context);
     frm.setEditMode(pnUsers->focusedUserID());
     runUserEditor(frm);
+}
+
+void TfrmAdmin::acCarConfigExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmCarConfig frm(this);
+    frm.setContext(m_context);
+    frm.setCarID(m_cars->focusedCarID());
+    frm.exec();
 }
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)

@@ -118,6 +118,7 @@ private:
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
     void acUserGroupsExecute(QWidget *parent);
+    void acCarConfigExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

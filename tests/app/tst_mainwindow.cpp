@@ -16,6 +16,7 @@
 #include "users/vsk45EditUser.h"
 #include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
+#include "vehicles/vsk45CarConfig.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -324,10 +325,10 @@ void TestMainWindow::actionTable()
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
-    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
+    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarConfig"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarNew", "acCarSendZone", "acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -436,7 +437,20 @@ void TestMainWindow::focusHandlersFollowTheLists()
 
     cars->setFocusedRecordIndex(0);
     QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
-    QVERIFY(!act(frm.get(), "acCarConfig")->isEnabled());      // not plugged
+    QVERIFY(!act(frm.get(), "acCarSendZone")->isEnabled());    // not plugged
+    // "Vehicle config" opens the configuration of the focused vehicle.
+    const int focusedCar =
+        cars->model()->value(cars->focusedRecordIndex(), cars->columnIndex(QStringLiteral("cxCarsViewCarID"))).toInt();
+    QVERIFY(focusedCar != 0);
+    int configCar = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarConfig *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmCarConfig *>(QApplication::activeModalWidget());
+        configCar = editor->carID();
+        editor->reject();
+    });
+    act(frm.get(), "acCarConfig")->trigger();
+    QCOMPARE(configCar, focusedCar);
 }
 
 void TestMainWindow::usersGrid()

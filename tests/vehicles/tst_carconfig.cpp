@@ -216,14 +216,15 @@ void TestCarConfig::outOfRangeRefused_data()
     QTest::addColumn<R::Value>("field");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("engine 32768 rpm") << R::RPMLimit << 32768.0 << "RPM limit: 32768 nije u dopuštenom rasponu od 0 do 32767.5.";
-    QTest::newRow("speed 6553.6 km/h") << R::SpeedLimit << 6553.6 << "Speed limit: 6553.6 nije u dopuštenom rasponu od 0 do 6553.5.";
-    QTest::newRow("main power 65.536 V") << R::MPMin << 65.536 << "Main power minimum: 65.536 nije u dopuštenom rasponu od 0 do 65.535.";
+    const QString range = QStringLiteral(" nije u dopuštenom rasponu od 0 do ");
+    QTest::newRow("engine 32768 rpm") << R::RPMLimit << 32768.0 << "RPM limit: 32768" + range + "32767.5.";
+    QTest::newRow("speed 6553.6 km/h") << R::SpeedLimit << 6553.6 << "Speed limit: 6553.6" + range + "6553.5.";
+    QTest::newRow("main power 65.536 V") << R::MPMin << 65.536 << "Main power minimum: 65.536" + range + "65.535.";
     QTest::newRow("shutdown 70 V") << R::MPShutdown << 70.0 << "Main power level to shutdown";
     QTest::newRow("temperature 655.36") << R::TempMax << 655.36 << "CPU temperature maximum";
     QTest::newRow("temperature below 0") << R::TempMax << -0.01 << "CPU temperature maximum: -0.01";
     QTest::newRow("filter 6.5536") << R::FCFIIR << 6.5536 << "Filter IIR Fc";
-    QTest::newRow("filter 10000") << R::QFIIR << 10000.0 << "Filter IIR Q: 10000 nije u dopuštenom rasponu od 0 do 6.5535.";
+    QTest::newRow("filter 10000") << R::QFIIR << 10000.0 << "Filter IIR Q: 10000" + range + "6.5535.";
     QTest::newRow("AD 256 steps") << R::ADConf << 38.4 << "do 38.25.";
     QTest::newRow("buffer") << R::MSL << 33554432.0 << "Min. buffer content to send";
     QTest::newRow("Tavrin time") << R::MaxTime << 65536.0 << "Maximal time difference";
@@ -268,7 +269,10 @@ void TestCarConfig::everyStoredNumberReadsBack()
             r.setValue(field, 0);
             QVERIFY(r.setValue(field, shown));
             if (r.storedValue(field) != stored)
-                QFAIL(qPrintable(QStringLiteral("field %1: %2 reads back as %3").arg(f).arg(stored).arg(r.storedValue(field))));
+                QFAIL(qPrintable(QStringLiteral("field %1: %2 reads back as %3")
+                                     .arg(f)
+                                     .arg(stored)
+                                     .arg(r.storedValue(field))));
         }
     }
     // The AD steps as the editor shows them, with two decimals.

@@ -442,15 +442,19 @@ void TestCarConfigEdit::deviceTypeRules()
     auto *tabs = control<QTabWidget>(dlg, "pcConfig");
     QCOMPARE(tabs->isTabVisible(6), travel);
     QCOMPARE(tabs->isTabEnabled(6), travel);
-    // Events: every type / Mobile 2 and Lite / Mobile 2 only.
-    for (const auto &[name, every, notTravel] :
-         {std::tuple{"cbAlarm31", true, true}, {"cbAlarm38", true, true}, {"cbAlarm41", true, true}, {"cbAlarm45", true, true}, {"cbAlarm47", false, true},
-          {"cbAlarm21", false, true}, {"cbAlarm37", false, true}, {"cbAlarm51", false, true},
-          {"cbAlarm22", false, false}, {"cbAlarm32", false, false}, {"cbAlarm52", false, false},
-          {"cbAlarm11", false, false}, {"cbAlarm46", false, false}, {"cbWarn31", true, true}, {"cbWarn47", true, true},
-          {"cbWarn48", true, true}, {"cbWarn38", false, true}, {"cbWarn44", false, true}, {"cbWarn51", false, true},
-          {"cbWarn21", false, true}, {"cbWarn37", false, true}, {"cbWarn41", true, true}, {"cbWarn46", false, false}, {"cbWarn58", false, false}, {"cbWarn32", false, false}}) {
-        const bool expected = every || (notTravel && !travel) || mobile2;
+    // Events offered to every type, to Mobile 2 and Lite, or to Mobile 2 only.
+    enum { every, notTravel, mobile2Only };
+    const QList<std::pair<const char *, int>> events = {
+        {"cbAlarm31", every}, {"cbAlarm38", every}, {"cbAlarm41", every}, {"cbAlarm45", every},
+        {"cbAlarm21", notTravel}, {"cbAlarm37", notTravel}, {"cbAlarm47", notTravel}, {"cbAlarm51", notTravel},
+        {"cbAlarm11", mobile2Only}, {"cbAlarm22", mobile2Only}, {"cbAlarm32", mobile2Only},
+        {"cbAlarm46", mobile2Only}, {"cbAlarm52", mobile2Only},
+        {"cbWarn31", every}, {"cbWarn41", every}, {"cbWarn47", every}, {"cbWarn48", every},
+        {"cbWarn21", notTravel}, {"cbWarn37", notTravel}, {"cbWarn38", notTravel}, {"cbWarn44", notTravel},
+        {"cbWarn51", notTravel},
+        {"cbWarn32", mobile2Only}, {"cbWarn46", mobile2Only}, {"cbWarn58", mobile2Only}};
+    for (const auto &[name, offered] : events) {
+        const bool expected = offered == every || (offered == notTravel && !travel) || mobile2;
         QVERIFY2(enabled(name) == expected, name);
     }
     for (const char *name : {"cbAnalog6", "edtTempMax", "edtQualityMotor", "edtRoamMult"})
@@ -489,11 +493,12 @@ void TestCarConfigEdit::outOfRangeRefused_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("shown");
     QTest::addColumn<QString>("message");
-    QTest::newRow("RPM") << "edtRPMLimit" << 40000.0 << 0.0 << "RPM limit: 40000 nije u dopuštenom rasponu od 0 do 32767.5.";
-    QTest::newRow("main power") << "edtMPMax" << 70.0 << 0.0 << "Main power maximum: 70 nije u dopuštenom rasponu od 0 do 65.535.";
-    QTest::newRow("temperature") << "edtTempMax" << -5.0 << 0.0 << "CPU temperature maximum: -5 nije u dopuštenom rasponu od 0 do 655.35.";
-    QTest::newRow("filter") << "edtFCFIIR" << 7.0 << 0.0 << "Filter IIR Fc: 7 nije u dopuštenom rasponu od 0 do 6.5535.";
-    QTest::newRow("Tavrin") << "edtMaxTime" << 70000.0 << 0.0 << "Maximal time difference: 70000 nije u dopuštenom rasponu od 0 do 65535.";
+    const QString range = QStringLiteral(" nije u dopuštenom rasponu od 0 do ");
+    QTest::newRow("RPM") << "edtRPMLimit" << 40000.0 << 0.0 << "RPM limit: 40000" + range + "32767.5.";
+    QTest::newRow("main power") << "edtMPMax" << 70.0 << 0.0 << "Main power maximum: 70" + range + "65.535.";
+    QTest::newRow("temperature") << "edtTempMax" << -5.0 << 0.0 << "CPU temperature maximum: -5" + range + "655.35.";
+    QTest::newRow("filter") << "edtFCFIIR" << 7.0 << 0.0 << "Filter IIR Fc: 7" + range + "6.5535.";
+    QTest::newRow("Tavrin") << "edtMaxTime" << 70000.0 << 0.0 << "Maximal time difference: 70000" + range + "65535.";
     QTest::newRow("speed shown before") << "edtSpeedLimit" << 6500.0 << 90.0 << "";
 }
 
