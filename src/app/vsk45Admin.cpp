@@ -22,6 +22,7 @@
 #include "users/vsk45UsersPanel.h"
 #include "vehicles/omxcCarType.h"
 #include "vehicles/vsk45CarTypeEdit.h"
+#include "vehicles/vsk45CarConfig.h"
 #include "vehicles/vsk45CarsPanel.h"
 #include "vehicles/vsk45DeleteCar.h"
 #include "vehicles/vsk45EditCar.h"
@@ -218,9 +219,10 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarNew, [this] { acCarNewExecute(); });
     plugAction(acCarEdit, [this] { acCarEditExecute(); });
     plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
+    plugAction(acCarConfig, [this] { acCarConfigExecute(); });
     // Until a vehicle row is focused.
-    acCarEdit->setEnabled(false);
-    acCarDelete->setEnabled(false);
+    for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
+        a->setEnabled(false);
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
     m_monitor = new TCommunicationMonitor(this);
@@ -271,6 +273,16 @@ void TfrmAdmin::acUserEditExecute()
     frm.setContext(m_context);
     frm.setEditMode(pnUsers->focusedUserID());
     runUserEditor(frm);
+}
+
+void TfrmAdmin::acCarConfigExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmCarConfig frm(this);
+    frm.setContext(m_context);
+    frm.setCarID(m_cars->focusedCarID());
+    frm.exec();
 }
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)

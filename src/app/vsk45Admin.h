@@ -123,6 +123,7 @@ private:
     void acCarEditExecute();
     void acCarDeleteExecute();
     void runCarEditor(TfrmEditCar &frm);
+    void acCarConfigExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

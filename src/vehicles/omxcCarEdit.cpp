@@ -1,4 +1,5 @@
 #include "vehicles/omxcCarEdit.h"
+#include "vehicles/omxcCarConfig.h"
 #include "db/omxcDirQuery.h"
 #include "db/omxcGuards.h"
 #include "login/omxcUser.h"
@@ -83,22 +84,7 @@ TCarEditChoice failedChoice(const QString &error)
 
 QStringList AlarmEventNames()
 {
-    return {QStringLiteral("IO port 09"), QStringLiteral("IO port 10"), QStringLiteral("IO port 11"),
-            QStringLiteral("IO port 12"), QStringLiteral("IO port 13"), QStringLiteral("IO port 14"),
-            QStringLiteral("IO port 15"), QStringLiteral("IO port 16"),
-            QStringLiteral("IO port 01"), QStringLiteral("IO port 02"), QStringLiteral("IO port 03"),
-            QStringLiteral("IO port 04"), QStringLiteral("IO port 05"), QStringLiteral("IO port 06"),
-            QStringLiteral("IO port 07"), QStringLiteral("IO port 08"),
-            QStringLiteral("Main power out range"), QStringLiteral("Aux power out range"),
-            QStringLiteral("Analog #2 out range"), QStringLiteral("Analog #3 out range"),
-            QStringLiteral("Analog #4 out range"), QStringLiteral("Analog #5 out range"),
-            QStringLiteral("CPU temperature high"), QStringLiteral("Power switched ON"),
-            QStringLiteral("Motor switched ON"), QStringLiteral("Motor switched OFF"),
-            QStringLiteral("Aux power in use"), QStringLiteral("Memory 90% full"), QStringLiteral("Memory 100% full"),
-            QStringLiteral("New file"), QStringLiteral("Zone in"), QStringLiteral("Zone out"),
-            QStringLiteral("Over speed"), QStringLiteral("Over RPM"), QStringLiteral("No identification"),
-            QStringLiteral("Long stop"), QStringLiteral("Wrong night parking"), QStringLiteral("Reserved"),
-            QStringLiteral("Reserved"), QStringLiteral("Reserved")};
+    return CarAlarmEventNames();
 }
 
 bool AlarmEventSet(const TCarAlarm &alarm, int event)

@@ -2,6 +2,7 @@
 
 #include "db/omxcDirQuery.h"
 #include "mapstore/omxcStorage.h"
+#include "queues/omxcCarFileQueue.h"
 #include "vehicles/omxcBattery.h"
 
 #include <QHash>
@@ -458,8 +459,10 @@ QString CopyCarConfigQuestion(const QString &sourceName, const QString &targetNa
     return QStringLiteral("Primjeniti konfiguraciju vozila \"%1\" na vozilu \"%2\"?").arg(sourceName, targetName);
 }
 
-bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, int userID)
+bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, int userID, QString *error)
 {
+    if (error)
+        error->clear();
     if (!CanDropCarConfig(sourceCarID, targetCarID))
         return false;
     QByteArray record;
@@ -467,16 +470,28 @@ bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, i
         TOMXDirQuery q(connection);
         q.SQL = QStringLiteral("SELECT CarConfig FROM cars WHERE CarID=\"%1\"").arg(sourceCarID);
         q.Open();
+        if (q.Failed()) {
+            qCWarning(lcDb) << "reading the configuration of vehicle" << sourceCarID << "failed:" << q.LastErrorText();
+            if (error)
+                *error = q.LastErrorText();
+            return false;
+        }
         record = q.FieldBytesByName(QStringLiteral("CarConfig"));
     }
-    if (record.size() != 256)
+    if (record.size() != CarConfigFileSize) {
+        if (error)
+            *error = QStringLiteral("Konfiguracija vozila nije kopirana: ima %1 bajtova umjesto %2.")
+                         .arg(record.size())
+                         .arg(CarConfigFileSize);
         return false;
-    const QString escaped = EscapeSQLBytes(record);
-    const QString target = QString::number(targetCarID);
-    ExecuteSQL(connection, QStringLiteral("UPDATE cars SET CarConfig=\"%1\" WHERE CarID=\"%2\"").arg(escaped, target));
-    ExecuteSQL(connection, QStringLiteral("INSERT INTO carfiles SET CarID=\"%1\", FileStart=now(), IsFileSent=\"N\", "
-                                          "WareHouseID=\"33024\", FileSize=256, TransactionID=0, FileBody=\"%2\", "
-                                          "FileDescription=\"Config\", UserID=\"%3\"")
-                               .arg(target, escaped, QString::number(userID)));
+    }
+    try {
+        StoreAndQueueCarConfig(connection, targetCarID, record, userID);
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcDb) << "copying the configuration to vehicle" << targetCarID << "failed:" << e.message();
+        if (error)
+            *error = e.message();
+        return false;
+    }
     return true;
 }

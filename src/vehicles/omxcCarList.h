@@ -89,6 +89,8 @@ QString CarConfigDragText(const QString &carName);
 inline bool CanDropCarConfig(int dragCarID, int targetCarID) { return dragCarID != targetCarID; }
 QString CopyCarConfigQuestion(const QString &sourceName, const QString &targetName);
 // Copies the source's 256-byte configuration record into the target vehicle and queues
-// it as a "Config" file. A record of another length (or the same vehicle) copies
-// nothing; returns whether the statements were run (their errors are ignored).
-bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, int userID);
+// it as a "Config" file, both in one transaction. Returns whether it was copied. The
+// same vehicle copies nothing; a failed read, a record of another length or a failed
+// write copies nothing either and puts the reason into error (optional).
+bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, int userID,
+                   QString *error = nullptr);

@@ -352,7 +352,9 @@ void TCarsPanel::cxCarsViewDragDrop(int sourceRecord, int targetRecord)
     const int target = carIDOfRecord(targetRecord);
     if (!Prompt().confirm(this, CopyCarConfigQuestion(DragCarName, carNameOfRecord(targetRecord))))
         return;
-    CopyCarConfig(m_connection, DragCarID, target, m_user ? m_user->UserID : 0);
+    QString error;
+    if (!CopyCarConfig(m_connection, DragCarID, target, m_user ? m_user->UserID : 0, &error) && !error.isEmpty())
+        Prompt().message(this, error, IPrompt::Error);
 }
 
 void TCarsPanel::setContext(TConsoleContext &context)

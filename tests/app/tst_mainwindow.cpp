@@ -20,6 +20,7 @@
 #include "vehicles/vsk45CarTypeEdit.h"
 #include "vehicles/vsk45CarsPanel.h"
 #include "vehicles/vsk45EditCar.h"
+#include "vehicles/vsk45CarConfig.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -334,12 +335,13 @@ void TestMainWindow::actionTable()
     }
     // Plugged, and disabled until a row of their list is focused.
     for (const char *name :
-         {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete"})
+         {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete",
+          "acCarConfig"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
-    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete"})
+    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig"})
         QVERIFY2(!act(&frm, name)->isEnabled(), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarSendZone", "acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -446,7 +448,20 @@ void TestMainWindow::focusHandlersFollowTheLists()
 
     cars->setFocusedRecordIndex(0);
     QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
-    QVERIFY(!act(frm.get(), "acCarConfig")->isEnabled());      // not plugged
+    QVERIFY(!act(frm.get(), "acCarSendZone")->isEnabled());    // not plugged
+    // "Vehicle config" opens the configuration of the focused vehicle.
+    const int focusedCar =
+        cars->model()->value(cars->focusedRecordIndex(), cars->columnIndex(QStringLiteral("cxCarsViewCarID"))).toInt();
+    QVERIFY(focusedCar != 0);
+    int configCar = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarConfig *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmCarConfig *>(QApplication::activeModalWidget());
+        configCar = editor->carID();
+        editor->reject();
+    });
+    act(frm.get(), "acCarConfig")->trigger();
+    QCOMPARE(configCar, focusedCar);
 }
 
 void TestMainWindow::usersGrid()

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -185,6 +186,7 @@ private slots:
     void copyConfig();
     void copyConfigRefused_data();
     void copyConfigRefused();
+    void copyConfigFailedReadIsReported();
     void copyTexts();
 
 private:
@@ -637,11 +639,16 @@ void TestCarList::copyConfigRefused_data()
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<int>("source");
     QTest::addColumn<int>("target");
-    QTest::newRow("empty record") << QByteArray() << 100 << 101;
-    QTest::newRow("255 bytes") << allBytes().left(255) << 100 << 101;
-    QTest::newRow("257 bytes") << allBytes() + "x" << 100 << 101;
-    QTest::newRow("same vehicle") << allBytes() << 100 << 100;
-    QTest::newRow("missing source") << allBytes() << 555 << 101;
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty record") << QByteArray() << 100 << 101 << "" << "ima 0 bajtova umjesto 256";
+    QTest::newRow("255 bytes") << allBytes().left(255) << 100 << 101 << "" << "ima 255 bajtova umjesto 256";
+    QTest::newRow("257 bytes") << allBytes() + "x" << 100 << 101 << "" << "ima 257 bajtova umjesto 256";
+    QTest::newRow("same vehicle") << allBytes() << 100 << 100 << "" << "";
+    QTest::newRow("missing source") << allBytes() << 555 << 101 << "" << "ima 0 bajtova umjesto 256";
+    QTest::newRow("missing target") << allBytes() << 100 << 555 << "" << "Vozilo 555 ne postoji.";
+    // The record is written, the queue row is not: neither stays.
+    QTest::newRow("no queue") << allBytes() << 100 << 101 << "carfiles" << "carfiles' doesn't exist";
 }
 
 void TestCarList::copyConfigRefused()
@@ -649,13 +656,34 @@ void TestCarList::copyConfigRefused()
     QFETCH(QByteArray, record);
     QFETCH(int, source);
     QFETCH(int, target);
+    QFETCH(QString, gone);
+    QFETCH(QString, error);
     M4TestDB::exec("UPDATE cars SET CarConfig=\"" + EscapeSQLBytes(record) + "\" WHERE CarID=100");
     M4TestDB::exec("UPDATE cars SET CarConfig=\"old\" WHERE CarID=101");
     const QString files = M4TestDB::value("SELECT COUNT(*) FROM carfiles");
-    QVERIFY(!CopyCarConfig(M4TestDB::conn(), source, target, 5));
+    QString reported = QStringLiteral("not set");
+    {
+        std::optional<TTableGone> away;
+        if (!gone.isEmpty())
+            away.emplace(gone);
+        QVERIFY(!CopyCarConfig(M4TestDB::conn(), source, target, 5, &reported));
+    }
+    QVERIFY2(error.isEmpty() ? reported.isEmpty() : reported.contains(error), qPrintable(reported));
     QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles"), files);
     QCOMPARE(M4TestDB::value("SELECT CarConfig FROM cars WHERE CarID=101"), QStringLiteral("old"));
     QCOMPARE(M4TestDB::value("SELECT HEX(CarConfig) FROM cars WHERE CarID=100"), QString::fromLatin1(record.toHex().toUpper()));
+}
+
+void TestCarList::copyConfigFailedReadIsReported()
+{
+    M4TestDB::exec("UPDATE cars SET CarConfig=\"" + EscapeSQLBytes(allBytes()) + "\" WHERE CarID=100");
+    QString reported;
+    {
+        const TTableGone gone(QStringLiteral("cars"));
+        QVERIFY(!CopyCarConfig(M4TestDB::conn(), 100, 101, 5, &reported));
+    }
+    QVERIFY2(reported.contains(QStringLiteral("cars' doesn't exist")), qPrintable(reported));
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles WHERE CarID=101"), QStringLiteral("0"));
 }
 
 void TestCarList::copyTexts()

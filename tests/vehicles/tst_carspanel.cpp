@@ -349,7 +349,7 @@ void TestCarsPanel::dragAndDropCopiesConfiguration()
 
 void TestCarsPanel::dropRefused()
 {
-    // A source whose configuration is not 256 bytes: asked, then nothing happens.
+    // A source whose configuration is not 256 bytes: asked, then told why nothing happened.
     M4TestDB::exec("UPDATE cars SET CarConfig=\"short\" WHERE CarID=102");
     m_panel->acRefreshCarsExecute();
     TGridView *g = grid();
@@ -357,7 +357,8 @@ void TestCarsPanel::dropRefused()
     emit g->recordDragStarted(source);
     m_prompt.confirmAnswers = {true};
     emit g->recordDropped(source, target);
-    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.size(), 2);
+    QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
     QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles WHERE CarID=101"), QStringLiteral("0"));
     QCOMPARE(M4TestDB::value("SELECT CarConfig FROM cars WHERE CarID=101"), QString());
 
@@ -367,7 +368,7 @@ void TestCarsPanel::dropRefused()
     m_panel->acRefreshCarsExecute();
     QVERIFY(!g->canDrop(source, recordOf(102)));
     emit g->recordDropped(source, recordOf(102));
-    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.size(), 2);
 }
 
 void TestCarsPanel::storeRecordsOutliveRefreshes()
