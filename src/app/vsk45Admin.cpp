@@ -2,6 +2,7 @@
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "db/omxcGuards.h"
+#include "alarms/vsk45AlarmGen.h"
 #include "app/vsk45About.h"
 #include "app/vsk45AdminSetup.h"
 #include "base/vsk45Images.h"
@@ -13,6 +14,7 @@
 #include "login/vsk45Login.h"
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
+#include "serverlink/vsk45Control.h"
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DataDir.h"
 #include "users/omxcUserEdit.h"
@@ -180,6 +182,7 @@ void TfrmAdmin::createActions()
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
+    plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
@@ -218,6 +221,7 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarNew, [this] { acCarNewExecute(); });
     plugAction(acCarEdit, [this] { acCarEditExecute(); });
     plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
+    plugAction(acCarControl, [this] { acCarControlExecute(); });
     // Until a vehicle row is focused.
     acCarEdit->setEnabled(false);
     acCarDelete->setEnabled(false);
@@ -290,6 +294,23 @@ void TfrmAdmin::acUserGroupsExecute(QWidget *parent)
     frm.exec();
     // Users show their group's name.
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acAlarmGeneratorExecute()
+{
+    LoadDBObjects(m_context.store(), okZone, m_context.connection(), m_context.user());
+    TfrmAlarmGen frm(this);
+    frm.setContext(m_context);
+    frm.exec();
+}
+
+void TfrmAdmin::acCarControlExecute()
+{
+    TfrmControl frm(this);
+    frm.setContext(m_context);
+    if (m_cars->hasFocusedCar())
+        frm.setFocusedCar(m_cars->focusedCarID());
+    frm.exec();
 }
 
 void TfrmAdmin::acUserDeleteExecute()
