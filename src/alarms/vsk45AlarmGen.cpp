@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -364,6 +365,7 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
         cxZonTree->setAccessibleName(QStringLiteral("Zones"));
         SetupDBTreeColumns(cxZonTree, QStringLiteral("cxZonTree"));
         cxZonTree->setColumnVisible(dbtIcon, true);
+        cxZonTree->treeView()->viewport()->installEventFilter(this);
         cxZonTree->setHeaderVisible(false);
         cxZonTree->setIncrementalSearch(true);
         cxZonTree->setExpandOnDoubleClick(false);
@@ -398,6 +400,7 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
     cxCarTree->setAccessibleName(QStringLiteral("Vehicles"));
     SetupDBTreeColumns(cxCarTree, QStringLiteral("cxCarTree"));
     cxCarTree->setColumnVisible(dbtIcon, true);
+    cxCarTree->treeView()->viewport()->installEventFilter(this);
     cxCarTree->setHeaderVisible(false);
     cxCarTree->setIncrementalSearch(true);
     cxCarTree->setExpandOnDoubleClick(false);
@@ -494,6 +497,21 @@ void TfrmAlarmGen::showEvent(QShowEvent *event)
         m_activated = true;
         ActivateForm();
     }
+}
+
+bool TfrmAlarmGen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The name column takes the width the check and icon columns leave.
+    if (event->type() == QEvent::Resize) {
+        for (TTreeList *tree : {cxCarTree, cxZonTree}) {
+            if (watched != tree->treeView()->viewport())
+                continue;
+            const QTreeView *view = tree->treeView();
+            const int rest = view->viewport()->width() - view->columnWidth(dbtCheck) - view->columnWidth(dbtIcon);
+            tree->treeView()->setColumnWidth(dbtName, std::max(120, rest));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmAlarmGen::done(int result)

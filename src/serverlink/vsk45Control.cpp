@@ -188,6 +188,7 @@ TfrmControl::TfrmControl(QWidget *parent) : QDialog(parent)
         e->setButtonSymbols(QAbstractSpinBox::NoButtons);
     }
     const int windowRow = ScheduleDayCount + 1;
+    // "to" and the end sit under the day and night columns.
     auto windowLine = [&](int row, const QString &fromText, QTimeEdit *from, QTimeEdit *till) {
         auto *fromLabel = new QLabel(fromText, tsSchedule);
         fromLabel->setBuddy(from);
@@ -196,18 +197,21 @@ TfrmControl::TfrmControl(QWidget *parent) : QDialog(parent)
         toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(fromLabel, row, 0);
         grid->addWidget(from, row, 1);
-        auto *pair = new QHBoxLayout;
-        pair->addWidget(toLabel);
-        pair->addWidget(till);
-        grid->addLayout(pair, row, 2);
+        grid->addWidget(toLabel, row, 2);
+        grid->addWidget(till, row, 3);
     };
     grid->setRowMinimumHeight(windowRow, 8);
     windowLine(windowRow + 1, QStringLiteral("Day from"), edtDayFrom, edtDayTill);
     windowLine(windowRow + 2, QStringLiteral("Night from"), edtNightFrom, edtNightTill);
+    // Every time field as wide as one with buttons.
+    const int timeWidth = edtDayFrom->sizeHint().width();
+    for (QTimeEdit *e : tsSchedule->findChildren<QTimeEdit *>(Qt::FindDirectChildrenOnly))
+        e->setFixedWidth(timeWidth);
     btnSetSchInterval = button("btnSetSchInterval", QStringLiteral("Set schedule interval"), tsSchedule);
     btnSchNow = button("btnSchNow", QStringLiteral("Start now"), tsSchedule);
     btnGetSchStatus = button("btnGetSchStatus", QStringLiteral("Get schedule mode status"), tsSchedule);
     auto *scheduleButtons = new QHBoxLayout;
+    scheduleButtons->setSpacing(8);
     scheduleButtons->addWidget(btnSetSchInterval);
     scheduleButtons->addWidget(btnSchNow);
     scheduleButtons->addWidget(btnGetSchStatus);
@@ -253,6 +257,7 @@ TfrmControl::TfrmControl(QWidget *parent) : QDialog(parent)
     cxButton2 = button("cxButton2", QStringLiteral("Get read status"), lineGroup);
     cxButton1 = button("cxButton1", QStringLiteral("Get status"), lineGroup);
     auto *lineLayout = new QHBoxLayout(lineGroup);
+    lineLayout->setSpacing(8);
     auto *lineLabel = new QLabel(QStringLiteral("Line ID"), lineGroup);
     lineLabel->setBuddy(edtLine);
     lineLayout->addWidget(lineLabel);
