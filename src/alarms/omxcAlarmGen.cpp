@@ -8,7 +8,8 @@
 namespace {
 
 // Member rows go in a few multi-row statements, never one statement per row.
-constexpr int kRowsPerStatement = 1000;
+constexpr int kRowsPerInsert = 5000;
+constexpr int kIDsPerDelete = 1000;
 
 QString quoted(int value)
 {
@@ -69,26 +70,45 @@ void diffMembers(const TAlarmMembers &m, QList<int> &removed, QList<int> &added)
     std::sort(removed.begin(), removed.end());
 }
 
-// Rewrites the rows of the given members: their old rows go (duplicates too), the added
-// ones come back once.
+// Removes the rows of the removed members (duplicates too) and adds a row for each added
+// member that has none yet, so a row another client added meanwhile is not doubled.
 void writeMembers(TOMXDirQuery &q, const QString &table, const QString &column, int id, const QList<int> &removed,
                   const QList<int> &added)
 {
-    QList<int> touched = removed + added;
-    for (qsizetype at = 0; at < touched.size(); at += kRowsPerStatement) {
+    for (qsizetype at = 0; at < removed.size(); at += kIDsPerDelete) {
         QStringList ids;
-        for (int i : touched.mid(at, kRowsPerStatement))
+        for (int i : removed.mid(at, kIDsPerDelete))
             ids << QString::number(i);
         run(q, QStringLiteral("DELETE FROM %1 WHERE AlarmGenID=%2 AND %3 IN (%4)")
                    .arg(table, quoted(id), column, ids.join(QLatin1Char(','))));
     }
-    for (qsizetype at = 0; at < added.size(); at += kRowsPerStatement) {
-        QStringList rows;
-        const QString rule = QString::number(id);
-        for (int i : added.mid(at, kRowsPerStatement))
-            rows << QLatin1Char('(') + rule + QLatin1Char(',') + QString::number(i) + QLatin1Char(')');
+    if (added.isEmpty())
+        return;
+    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3 FOR UPDATE").arg(column, table, quoted(id));
+    q.Open();
+    if (q.Failed() || !q.Active)
+        throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
+    QSet<int> present;
+    present.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        present.insert(StrToIntDef(q.FieldByIndex(0), 0));
+    q.Close();
+    const QString rule = QString::number(id);
+    QStringList rows;
+    auto flush = [&] {
+        if (rows.isEmpty())
+            return;
         run(q, QStringLiteral("INSERT INTO %1 (AlarmGenID, %2) VALUES %3").arg(table, column, rows.join(QLatin1Char(','))));
+        rows.clear();
+    };
+    for (int i : added) {
+        if (present.contains(i))
+            continue;
+        rows << QLatin1Char('(') + rule + QLatin1Char(',') + QString::number(i) + QLatin1Char(')');
+        if (rows.size() >= kRowsPerInsert)
+            flush();
     }
+    flush();
 }
 
 } // namespace

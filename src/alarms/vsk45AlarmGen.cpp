@@ -696,7 +696,8 @@ void TfrmAlarmGen::CheckCar(TTreeList *tree, const QSet<int> &ids, bool value)
         if (!member)
             continue;
         const bool checked = ids.contains(member->ID) == value;
-        tree->setChecked(node, checked);
+        if (tree->isChecked(node) != checked)
+            tree->setChecked(node, checked);
         member->Checked = checked ? 1 : 0;
     }
     tree->endUpdate();

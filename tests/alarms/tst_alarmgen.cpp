@@ -323,8 +323,9 @@ void TestAlarmGen::saveIsOneTransaction()
     QCOMPARE(cars(100), QStringLiteral("11,12,99"));
 
     M4TestDB::exec(QStringLiteral("DROP TRIGGER nocar"));
-    // A duplicated row of a removed vehicle goes too.
-    M4TestDB::exec(QStringLiteral("INSERT INTO alarmgencar VALUES (100, 11)"));
+    // A duplicated row of a removed vehicle goes too; a vehicle another console added
+    // meanwhile is not doubled.
+    M4TestDB::exec(QStringLiteral("INSERT INTO alarmgencar VALUES (100, 11), (100, 13)"));
     SaveAlarmRule(M4TestDB::conn(), c);
     QCOMPARE(rule(100), QStringLiteral("N|S|1899-12-31 01:00:00|1899-12-31 02:00:00|60|I|503"));
     QCOMPARE(cars(100), QStringLiteral("12,13,99"));
