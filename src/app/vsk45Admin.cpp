@@ -2,6 +2,7 @@
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "db/omxcGuards.h"
+#include "alarms/vsk45AlarmGen.h"
 #include "app/vsk45About.h"
 #include "app/vsk45AdminSetup.h"
 #include "base/vsk45Images.h"
@@ -13,6 +14,7 @@
 #include "login/vsk45Login.h"
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
+#include "serverlink/vsk45Control.h"
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DataDir.h"
 #include "users/omxcUserEdit.h"
@@ -181,6 +183,7 @@ void TfrmAdmin::createActions()
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
+    plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
@@ -220,6 +223,7 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarEdit, [this] { acCarEditExecute(); });
     plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
     plugAction(acCarConfig, [this] { acCarConfigExecute(); });
+    plugAction(acCarControl, [this] { acCarControlExecute(); });
     // Until a vehicle row is focused.
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
         a->setEnabled(false);
@@ -302,6 +306,24 @@ void TfrmAdmin::acUserGroupsExecute(QWidget *parent)
     frm.exec();
     // Users show their group's name.
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acAlarmGeneratorExecute()
+{
+    if (!LoadDBObjects(m_context.store(), okZone, m_context.connection(), m_context.user()))
+        Prompt().message(this, QStringLiteral("Zone nije moguće pročitati iz baze podataka."), IPrompt::Warning);
+    TfrmAlarmGen frm(this);
+    frm.setContext(m_context);
+    frm.exec();
+}
+
+void TfrmAdmin::acCarControlExecute()
+{
+    TfrmControl frm(this);
+    frm.setContext(m_context);
+    if (m_cars->hasFocusedCar())
+        frm.setFocusedCar(m_cars->focusedCarID());
+    frm.exec();
 }
 
 void TfrmAdmin::acUserDeleteExecute()

@@ -119,6 +119,8 @@ private:
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
     void acUserGroupsExecute(QWidget *parent);
+    void acAlarmGeneratorExecute();
+    void acCarControlExecute();
     void acCarNewExecute();
     void acCarEditExecute();
     void acCarDeleteExecute();

@@ -227,7 +227,6 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
 {
     TOMXDirQuery zones(connection);
     TOMXDirQuery points(connection);
-    store.ClearKind(okZone);
 
     zones.SQL = QStringLiteral("SELECT A.*, B.DBGroupName FROM zones AS A LEFT JOIN dbgroups AS B "
                                "ON A.ZoneGroupID=B.DBGroupID AND B.DBType=\"A\"");
@@ -237,6 +236,10 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
                      + SafeGroupList(groupList) + QStringLiteral("))");
     }
     zones.Open();
+    // A failed read keeps the zones held so far.
+    if (zones.Failed())
+        return false;
+    store.ClearKind(okZone);
     for (int row = 0; row < zones.RecordCount; ++row, zones.Next()) {
         auto zone = std::make_unique<TOMXDBObject>(okZone);
         zone->X = OMXNoPosition;

@@ -106,7 +106,8 @@ private:
 };
 
 // Replaces the kind's list with the objects read from the database. Only zones (43) are
-// loaded by this console; any other kind is left alone and gives false.
+// loaded by this console; any other kind is left alone and gives false. A failed read
+// gives false and keeps the list as it was.
 // isAdmin reads every zone; otherwise only zones of group 0 (or none) and of the groups
 // in groupList, a comma-separated list of group IDs (anything that is not an ID is
 // dropped; an empty list matches no group).

@@ -49,7 +49,11 @@ TCallResponse ReadResponse(int connectionID, TZConnection *connection)
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("SELECT * FROM systemcall WHERE ConnectionID=\"%1\"").arg(connectionID);
     q.Open();
-    if (q.RecordCount > 0) {
+    if (q.Failed()) {
+        r.ReadFailed = true;
+        r.ErrorText = q.LastErrorText();
+        qCWarning(lcDb) << "reading the call channel row failed:" << r.ErrorText;
+    } else if (q.RecordCount > 0) {
         r.Code = q.FieldAsInt(QStringLiteral("ResponseID"), crPending);
         r.Text = q.FieldByName(QStringLiteral("ResponseParams"));
         r.Line = quint8(q.FieldAsInt(QStringLiteral("ResponseLine"), 0));
@@ -65,11 +69,17 @@ TCallResponse PollResponse(int connectionID, TZConnection *connection)
     if (r.Code == crIdle) {
         r.Status.clear();
     } else if (r.Code != crPending) {
-        exec(connection, QStringLiteral("UPDATE systemcall SET ResponseID=0, ResponseParams=\"\" "
-                                        "WHERE ConnectionID=\"%1\"")
-                             .arg(connectionID));
+        ResetResponse(connectionID, r.Code, connection);
     }
     return r;
+}
+
+void ResetResponse(int connectionID, int code, TZConnection *connection)
+{
+    exec(connection, QStringLiteral("UPDATE systemcall SET ResponseID=0, ResponseParams=\"\" "
+                                    "WHERE ConnectionID=\"%1\" AND ResponseID=\"%2\"")
+                         .arg(connectionID)
+                         .arg(code));
 }
 
 QString ResponseText(int code, int line, const QString &text)

@@ -26,6 +26,8 @@ struct TCallResponse {
     quint8 Line = 0;          // ResponseLine
     TDateTime Time;           // ResponseTime
     QString Status;           // ResponseText of the code
+    bool ReadFailed = false;  // the row could not be read (ErrorText says why)
+    QString ErrorText;
 };
 
 // These raise EDatabaseError on a server error.
@@ -39,6 +41,9 @@ TCallResponse ReadResponse(int connectionID, TZConnection *connection);
 // ReadResponse, then resets an answered row to idle (raises on a failed reset).
 // An idle row gives an empty status text.
 TCallResponse PollResponse(int connectionID, TZConnection *connection);
+// Resets the row to idle only while it still holds the answer code that was read, so an
+// answer the server wrote meanwhile stays for the next poll. Raises on a server error.
+void ResetResponse(int connectionID, int code, TZConnection *connection);
 
 // Status text of a response code; line and text fill the codes that carry them.
 QString ResponseText(int code, int line = 0, const QString &text = QString());

@@ -79,7 +79,7 @@ private slots:
     void loadZonesForUser();
     void loadZonesLeavesVehicles();
     void loadOtherKindsRefused();
-    void loadZonesFailedQueryGivesNoZones();
+    void loadZonesFailedQueryKeepsTheZones();
 };
 
 void tst_mapstore::kindNames_data()
@@ -559,7 +559,8 @@ void tst_mapstore::loadOtherKindsRefused()
     QVERIFY(!LoadDBObjects(store, okZone, nullptr, true, QString()));
 }
 
-void tst_mapstore::loadZonesFailedQueryGivesNoZones()
+// A read that fails says so and keeps the zones held, instead of an empty list.
+void tst_mapstore::loadZonesFailedQueryKeepsTheZones()
 {
     insertZoneFixture();
     TOMXStorage store;
@@ -568,8 +569,8 @@ void tst_mapstore::loadZonesFailedQueryGivesNoZones()
     M4TestDB::exec(QStringLiteral("RENAME TABLE zones TO zones_gone"));
     const bool loaded = LoadDBObjects(store, okZone, M4TestDB::conn(), true, QString());
     M4TestDB::exec(QStringLiteral("RENAME TABLE zones_gone TO zones"));
-    QVERIFY(loaded);
-    QCOMPARE(store.Count(okZone), 0);
+    QVERIFY(!loaded);
+    QCOMPARE(store.Count(okZone), 5);
 }
 
 QTEST_GUILESS_MAIN(tst_mapstore)

@@ -1,0 +1,300 @@
+#include "alarms/omxcAlarmGen.h"
+
+#include "db/omxcDirQuery.h"
+#include "db/omxcGuards.h"
+
+#include <algorithm>
+
+namespace {
+
+// Member rows go in a few multi-row statements, never one statement per row.
+constexpr int kRowsPerInsert = 5000;
+constexpr int kIDsPerDelete = 1000;
+
+QString quoted(int value)
+{
+    return QLatin1Char('"') + QString::number(value) + QLatin1Char('"');
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + EscapeSQL(text) + QLatin1Char('"');
+}
+
+void run(TOMXDirQuery &q, const QString &sql)
+{
+    q.SQL = sql;
+    q.ExecSQL();
+}
+
+bool readFailed(const TOMXDirQuery &q, const char *what, int id, QString &errorText)
+{
+    if (!q.Failed() && q.Active)
+        return false;
+    errorText = q.LastErrorText();
+    qCWarning(lcDb, "reading the %s of alarm rule %d failed: %s", what, id, qUtf8Printable(errorText));
+    return true;
+}
+
+TIDSet loadIDs(TZConnection *connection, int id, const char *table, const char *column)
+{
+    TIDSet result;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3")
+                .arg(QLatin1String(column), QLatin1String(table), quoted(id));
+    q.Open();
+    if (readFailed(q, table, id, result.ErrorText)) {
+        result.Ok = false;
+        return result;
+    }
+    result.IDs.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        result.IDs.insert(StrToIntDef(q.FieldByIndex(0), 0));
+    return result;
+}
+
+void diffMembers(const TAlarmMembers &m, QList<int> &removed, QList<int> &added)
+{
+    QSet<int> checked;
+    checked.reserve(m.Checked.size());
+    for (int id : m.Checked) {
+        if (checked.contains(id))
+            continue;
+        checked.insert(id);
+        if (!m.Loaded.contains(id))
+            added.append(id);
+    }
+    for (int id : m.Loaded)
+        if (m.Shown.contains(id) && !checked.contains(id))
+            removed.append(id);
+    std::sort(removed.begin(), removed.end());
+}
+
+// Removes the rows of the removed members (duplicates too) and adds a row for each added
+// member that has none yet, so a row another client added meanwhile is not doubled.
+void writeMembers(TOMXDirQuery &q, const QString &table, const QString &column, int id, const QList<int> &removed,
+                  const QList<int> &added)
+{
+    for (qsizetype at = 0; at < removed.size(); at += kIDsPerDelete) {
+        QStringList ids;
+        for (int i : removed.mid(at, kIDsPerDelete))
+            ids << QString::number(i);
+        run(q, QStringLiteral("DELETE FROM %1 WHERE AlarmGenID=%2 AND %3 IN (%4)")
+                   .arg(table, quoted(id), column, ids.join(QLatin1Char(','))));
+    }
+    if (added.isEmpty())
+        return;
+    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3 FOR UPDATE").arg(column, table, quoted(id));
+    q.Open();
+    if (q.Failed() || !q.Active)
+        throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
+    QSet<int> present;
+    present.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        present.insert(StrToIntDef(q.FieldByIndex(0), 0));
+    q.Close();
+    const QString rule = QString::number(id);
+    QStringList rows;
+    auto flush = [&] {
+        if (rows.isEmpty())
+            return;
+        run(q, QStringLiteral("INSERT INTO %1 (AlarmGenID, %2) VALUES %3").arg(table, column, rows.join(QLatin1Char(','))));
+        rows.clear();
+    };
+    for (int i : added) {
+        if (present.contains(i))
+            continue;
+        rows << QLatin1Char('(') + rule + QLatin1Char(',') + QString::number(i) + QLatin1Char(')');
+        if (rows.size() >= kRowsPerInsert)
+            flush();
+    }
+    flush();
+}
+
+} // namespace
+
+QStringList AlarmTypeLetters()
+{
+    return {AlarmType::NoIdent, AlarmType::LongStop, AlarmType::NightParking, AlarmType::LeaveZones,
+            AlarmType::EnterZones};
+}
+
+QString AlarmTypeDescription(const QString &type)
+{
+    if (type == AlarmType::NoIdent)
+        return QStringLiteral("No identification");
+    if (type == AlarmType::LongStop)
+        return QStringLiteral("Long stop");
+    if (type == AlarmType::NightParking)
+        return QStringLiteral("Wrong night parking");
+    if (type == AlarmType::LeaveZones)
+        return QStringLiteral("Leave zones");
+    if (type == AlarmType::EnterZones)
+        return QStringLiteral("Enter zones");
+    return QString();
+}
+
+bool AlarmTypeHasZones(const QString &type)
+{
+    return type == AlarmType::LeaveZones || type == AlarmType::EnterZones;
+}
+
+TAlarmList LoadAlarmRules(TZConnection *connection)
+{
+    TAlarmList result;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT * FROM alarmgen ORDER BY AlarmGenID");
+    q.Open();
+    if (q.Failed() || !q.Active) {
+        result.Ok = false;
+        result.ErrorText = q.LastErrorText();
+        qCWarning(lcDb) << "reading the alarm rules failed:" << result.ErrorText;
+        return result;
+    }
+    result.Rows.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        result.Rows.append({q.FieldAsInt(QStringLiteral("AlarmGenID"), 0), q.FieldAsFlag(QStringLiteral("Active")),
+                            q.FieldByName(QStringLiteral("AlarmGenType"))});
+    return result;
+}
+
+TAlarmRuleRead LoadAlarmRule(TZConnection *connection, int id)
+{
+    TAlarmRuleRead result;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT * FROM alarmgen WHERE AlarmGenID=%1").arg(quoted(id));
+    q.Open();
+    if (readFailed(q, "settings", id, result.ErrorText)) {
+        result.Ok = false;
+        return result;
+    }
+    if (q.RecordCount == 0) {
+        result.Ok = false;
+        result.ErrorText = QStringLiteral("Alarm %1 više ne postoji.").arg(id);
+        return result;
+    }
+    TAlarmSettings &s = result.Settings;
+    s.Active = q.FieldAsFlag(QStringLiteral("Active"));
+    s.Type = q.FieldByName(QStringLiteral("AlarmGenType"));
+    const int from = SQLToDateTime(q.FieldByName(QStringLiteral("AlarmFrom"))).secondOfDay();
+    const int till = SQLToDateTime(q.FieldByName(QStringLiteral("AlarmTill"))).secondOfDay();
+    s.NoIdentFrom = s.LongStopFrom = s.NightParkFrom = from;
+    s.NoIdentTill = s.LongStopTill = s.NightParkTill = till;
+    s.Stop = std::clamp(q.FieldAsInt(QStringLiteral("AlarmStop"), 0), 0, 86399);
+    s.StopPeriod = q.FieldByName(QStringLiteral("AlarmStopPeriod"));
+    s.ZoneID = s.NightParkZoneID = q.FieldAsInt(QStringLiteral("AlarmStopOutZoneID"), 0);
+    return result;
+}
+
+QString AlarmWindowTime(int seconds)
+{
+    return DateTimeToSQL(TDateTime::fromSeconds(86400 + int64_t(std::clamp(seconds, 0, 86399))));
+}
+
+TAlarmRow AlarmRowValues(const TAlarmSettings &s)
+{
+    TAlarmRow row;
+    row.Active = s.Active ? QStringLiteral("Y") : QStringLiteral("N");
+    row.Type = s.Type;
+    row.From = AlarmDefaultFrom;
+    row.Till = AlarmDefaultTill;
+    row.StopPeriod = s.StopPeriod;
+    if (s.Type == AlarmType::NoIdent) {
+        row.From = AlarmWindowTime(s.NoIdentFrom);
+        row.Till = AlarmWindowTime(s.NoIdentTill);
+    } else if (s.Type == AlarmType::LongStop) {
+        row.From = AlarmWindowTime(s.LongStopFrom);
+        row.Till = AlarmWindowTime(s.LongStopTill);
+        row.Stop = s.Stop > 0 ? s.Stop : 1;
+        row.ZoneID = s.ZoneID;
+    } else if (s.Type == AlarmType::NightParking) {
+        row.From = AlarmWindowTime(s.NightParkFrom);
+        row.Till = AlarmWindowTime(s.NightParkTill);
+        row.ZoneID = s.NightParkZoneID;
+    }
+    return row;
+}
+
+TIDSet LoadAlarmCars(TZConnection *connection, int id)
+{
+    return loadIDs(connection, id, "alarmgencar", "CarID");
+}
+
+TIDSet LoadAlarmZones(TZConnection *connection, int id)
+{
+    return loadIDs(connection, id, "alarmgenzone", "ZoneID");
+}
+
+TAlarmChanges AlarmChanges(int id, const TAlarmRow &loaded, const TAlarmRow &now, const TAlarmMembers *cars,
+                           const TAlarmMembers *zones)
+{
+    TAlarmChanges c;
+    c.ID = id;
+    c.Row = now;
+    c.RowChanged = !(loaded == now);
+    if (cars)
+        diffMembers(*cars, c.CarsRemoved, c.CarsAdded);
+    if (zones) {
+        if (AlarmTypeHasZones(now.Type))
+            diffMembers(*zones, c.ZonesRemoved, c.ZonesAdded);
+        else
+            c.ZonesCleared = !zones->Loaded.isEmpty();
+    }
+    return c;
+}
+
+void SaveAlarmRule(TZConnection *connection, const TAlarmChanges &c)
+{
+    if (c.isEmpty())
+        return;
+    TTransaction transaction(connection);
+    TOMXDirQuery q(connection);
+    if (c.RowChanged) {
+        const TAlarmRow &r = c.Row;
+        run(q, QStringLiteral("UPDATE alarmgen SET Active=%1, AlarmGenType=%2, AlarmFrom=%3, AlarmTill=%4, "
+                              "AlarmStop=%5, AlarmStopPeriod=%6, AlarmStopOutZoneID=%7 WHERE AlarmGenID=%8")
+                   .arg(quoted(r.Active), quoted(r.Type), quoted(r.From), quoted(r.Till), QString::number(r.Stop),
+                        quoted(r.StopPeriod), quoted(r.ZoneID), quoted(c.ID)));
+    }
+    writeMembers(q, QStringLiteral("alarmgencar"), QStringLiteral("CarID"), c.ID, c.CarsRemoved, c.CarsAdded);
+    if (c.ZonesCleared)
+        run(q, QStringLiteral("DELETE FROM alarmgenzone WHERE AlarmGenID=%1").arg(quoted(c.ID)));
+    else
+        writeMembers(q, QStringLiteral("alarmgenzone"), QStringLiteral("ZoneID"), c.ID, c.ZonesRemoved, c.ZonesAdded);
+    transaction.commit();
+}
+
+int AddAlarmRule(TZConnection *connection, int idBase)
+{
+    TNewID id(connection, QStringLiteral("alarmgen"), QStringLiteral("AlarmGenID"), idBase);
+    TOMXDirQuery q(connection);
+    run(q, QStringLiteral("INSERT INTO alarmgen SET AlarmGenID=%1, Active=\"Y\", AlarmGenType=\"I\", AlarmFrom=%2, "
+                          "AlarmTill=%3")
+               .arg(quoted(id.value()), quoted(AlarmDefaultFrom), quoted(AlarmDefaultTill)));
+    id.release();
+    return id.value();
+}
+
+void DeleteAlarmRule(TZConnection *connection, int id)
+{
+    TTransaction transaction(connection);
+    TOMXDirQuery q(connection);
+    run(q, QStringLiteral("DELETE FROM alarmgen WHERE AlarmGenID=%1").arg(quoted(id)));
+    run(q, QStringLiteral("DELETE FROM alarmgencar WHERE AlarmGenID=%1").arg(quoted(id)));
+    run(q, QStringLiteral("DELETE FROM alarmgenzone WHERE AlarmGenID=%1").arg(quoted(id)));
+    transaction.commit();
+}
+
+int FitWindowFrom(int from, int till, bool overMidnight)
+{
+    if (overMidnight)
+        return from < till ? till : from;
+    return from > till ? till : from;
+}
+
+int FitWindowTill(int from, int till, bool overMidnight)
+{
+    if (overMidnight)
+        return till > from ? from : till;
+    return till < from ? from : till;
+}
