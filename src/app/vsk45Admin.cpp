@@ -13,6 +13,8 @@
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
 #include "platform/prompt.h"
+#include "queues/omxcCarFileQueue.h"
+#include "queues/vsk45CarFileSend.h"
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/vsk45Control.h"
 #include "serverlink/vsk45MonitorPanels.h"
@@ -224,6 +226,8 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarDelete, [this] { acCarDeleteExecute(); });
     plugAction(acCarConfig, [this] { acCarConfigExecute(); });
     plugAction(acCarControl, [this] { acCarControlExecute(); });
+    plugAction(acCarSendFirmware, [this] { acCarSendFirmwareExecute(); });
+    plugAction(acCarSendBoot, [this] { acCarSendBootExecute(); });
     // Until a vehicle row is focused.
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
         a->setEnabled(false);
@@ -287,6 +291,18 @@ void TfrmAdmin::acCarConfigExecute()
     frm.setContext(m_context);
     frm.setCarID(m_cars->focusedCarID());
     frm.exec();
+}
+
+void TfrmAdmin::acCarSendFirmwareExecute()
+{
+    if (m_cars->hasFocusedCar())
+        SendCarFileToVehicle(this, m_context, m_cars->focusedCarID(), CarFileFirmware);
+}
+
+void TfrmAdmin::acCarSendBootExecute()
+{
+    if (m_cars->hasFocusedCar())
+        SendCarFileToVehicle(this, m_context, m_cars->focusedCarID(), CarFileBootLoader);
 }
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)

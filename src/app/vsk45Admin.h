@@ -126,6 +126,8 @@ private:
     void acCarDeleteExecute();
     void runCarEditor(TfrmEditCar &frm);
     void acCarConfigExecute();
+    void acCarSendFirmwareExecute();
+    void acCarSendBootExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;
