@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "queues/omxcCarFileQueue.h"
 #include "queues/vsk45CarFileSend.h"
+#include "queues/vsk45CarFiles.h"
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/vsk45Control.h"
 #include "serverlink/vsk45MonitorPanels.h"
@@ -228,6 +229,7 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarControl, [this] { acCarControlExecute(); });
     plugAction(acCarSendFirmware, [this] { acCarSendFirmwareExecute(); });
     plugAction(acCarSendBoot, [this] { acCarSendBootExecute(); });
+    plugAction(acCarFiles, [this] { acCarFilesExecute(); });
     // Until a vehicle row is focused.
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
         a->setEnabled(false);
@@ -303,6 +305,14 @@ void TfrmAdmin::acCarSendBootExecute()
 {
     if (m_cars->hasFocusedCar())
         SendCarFileToVehicle(this, m_context, m_cars->focusedCarID(), CarFileBootLoader);
+}
+
+void TfrmAdmin::acCarFilesExecute()
+{
+    TfrmCarFiles frm(this);
+    frm.setWindowState(Qt::WindowMaximized);
+    frm.setContext(m_context);
+    frm.exec();
 }
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)

@@ -128,6 +128,7 @@ private:
     void acCarConfigExecute();
     void acCarSendFirmwareExecute();
     void acCarSendBootExecute();
+    void acCarFilesExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;
