@@ -15,7 +15,9 @@
 #include "platform/prompt.h"
 #include "queues/omxcCarFileQueue.h"
 #include "queues/vsk45CarFileSend.h"
+#include "queues/vsk45CarCommands.h"
 #include "queues/vsk45CarFiles.h"
+#include "queues/vsk45SleepCommand.h"
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/vsk45Control.h"
 #include "serverlink/vsk45MonitorPanels.h"
@@ -230,6 +232,8 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarSendFirmware, [this] { acCarSendFirmwareExecute(); });
     plugAction(acCarSendBoot, [this] { acCarSendBootExecute(); });
     plugAction(acCarFiles, [this] { acCarFilesExecute(); });
+    plugAction(acCarCommands, [this] { acCarCommandsExecute(); });
+    plugAction(acSendSleepCommand, [this] { acSendSleepCommandExecute(); });
     // Until a vehicle row is focused.
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
         a->setEnabled(false);
@@ -312,6 +316,26 @@ void TfrmAdmin::acCarFilesExecute()
     TfrmCarFiles frm(this);
     frm.setWindowState(Qt::WindowMaximized);
     frm.setContext(m_context);
+    frm.exec();
+}
+
+void TfrmAdmin::acCarCommandsExecute()
+{
+    TfrmCarCommands frm(this);
+    frm.setWindowState(Qt::WindowMaximized);
+    frm.setConnection(m_context.connection());
+    frm.exec();
+}
+
+void TfrmAdmin::acSendSleepCommandExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmSleepCommand frm(this);
+    frm.setCarID(m_cars->focusedCarID());
+    frm.setVehicleName(m_cars->focusedCarName());
+    frm.setUserID(m_context.user().UserID);
+    frm.setConnection(m_context.connection());
     frm.exec();
 }
 

@@ -129,6 +129,8 @@ private:
     void acCarSendFirmwareExecute();
     void acCarSendBootExecute();
     void acCarFilesExecute();
+    void acCarCommandsExecute();
+    void acSendSleepCommandExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;
