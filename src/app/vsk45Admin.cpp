@@ -17,6 +17,7 @@
 #include "queues/vsk45CarFileSend.h"
 #include "queues/vsk45CarCommands.h"
 #include "queues/vsk45CarFiles.h"
+#include "queues/vsk45SendZone.h"
 #include "queues/vsk45SleepCommand.h"
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/vsk45Control.h"
@@ -234,8 +235,10 @@ void TfrmAdmin::plugPanels()
     plugAction(acCarFiles, [this] { acCarFilesExecute(); });
     plugAction(acCarCommands, [this] { acCarCommandsExecute(); });
     plugAction(acSendSleepCommand, [this] { acSendSleepCommandExecute(); });
+    plugAction(acCarSendZone, [this] { acCarSendZoneExecute(); });
     // Until a vehicle row is focused.
-    for (QAction *a : {acCarEdit, acCarDelete, acCarConfig})
+    for (QAction *a : {acCarEdit, acCarDelete, acCarConfig, acCarSendZone, acCarSendFirmware, acCarSendBoot,
+                       acSendSleepCommand})
         a->setEnabled(false);
 
     // The monitor panels, with their own timers, under the vehicle and user lists.
@@ -336,6 +339,17 @@ void TfrmAdmin::acSendSleepCommandExecute()
     frm.setVehicleName(m_cars->focusedCarName());
     frm.setUserID(m_context.user().UserID);
     frm.setConnection(m_context.connection());
+    frm.exec();
+}
+
+void TfrmAdmin::acCarSendZoneExecute()
+{
+    if (!m_cars->hasFocusedCar())
+        return;
+    TfrmSendZone frm(this);
+    frm.setCarID(m_cars->focusedCarID());
+    frm.setVehicleName(m_cars->focusedCarName());
+    frm.setContext(m_context);
     frm.exec();
 }
 

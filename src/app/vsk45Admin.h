@@ -131,6 +131,7 @@ private:
     void acCarFilesExecute();
     void acCarCommandsExecute();
     void acSendSleepCommandExecute();
+    void acCarSendZoneExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

@@ -338,10 +338,11 @@ void TestMainWindow::actionTable()
          {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete",
           "acCarConfig"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
-    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig"})
-        QVERIFY2(!act(&frm, name)->isEnabled(), name);
+    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig", "acCarSendZone",
+                             "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
+        QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarSendZone", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarEvents", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -448,7 +449,7 @@ void TestMainWindow::focusHandlersFollowTheLists()
 
     cars->setFocusedRecordIndex(0);
     QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
-    QVERIFY(!act(frm.get(), "acCarSendZone")->isEnabled());    // not plugged
+    QVERIFY(act(frm.get(), "acCarSendZone")->isEnabled());
     // "Vehicle config" opens the configuration of the focused vehicle.
     const int focusedCar =
         cars->model()->value(cars->focusedRecordIndex(), cars->columnIndex(QStringLiteral("cxCarsViewCarID"))).toInt();
