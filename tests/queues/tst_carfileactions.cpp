@@ -85,6 +85,29 @@ void TestCarFileActions::refusesOversizedFile()
         QVERIFY(e.message().contains(QStringLiteral("max_allowed_packet")));
     }
     CheckPacketSize(M4TestDB::conn(), limit);
+
+    // End to end: a file too large for the server's packet limit is refused with that
+    // reason and leaves no row.
+    const QString global = M4TestDB::value(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"));
+    M4TestDB::exec(QStringLiteral("SET GLOBAL max_allowed_packet=1048576"));
+    struct TRestore {
+        QString value;
+        ~TRestore() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("SET GLOBAL max_allowed_packet=%1").arg(value)); }
+    } restore{global};
+    const std::unique_ptr<TZConnection> small = M4TestDB::newConnection();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(700 * 1024, '\x27'));
+    f.close();
+    try {
+        QueueCarFileFromPath(small.get(), 101, CarFileFirmware, path, 4);
+        QFAIL("no error");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("max_allowed_packet")), qPrintable(e.message()));
+    }
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM carfiles"), QStringLiteral("0"));
 }
 
 void TestCarFileActions::unreadableFileWritesNothing()
