@@ -6,6 +6,7 @@
 #include "app/vsk45Start.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
+#include "logs/vsk45CarEvents.h"
 #include "login/omxcUser.h"
 #include "m4testdb.h"
 #include "platform/gridview.h"
@@ -107,6 +108,7 @@ private slots:
     void usersGrid();
     void userActions();
     void driversGrid();
+    void vehicleEventsWindow();
 
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
@@ -317,17 +319,18 @@ void TestMainWindow::actionTable()
     QCOMPARE(frm.actions().size(), expected.size() + 6);
 
     // Built now: settings, About, the panel openers, the list and monitor refreshes, the
-    // user-events log, the monitor's two commands and Exit.
+    // user and vehicle event logs, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acCarEvents", "acUserNew", "acUserGroups",
+                             "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
     for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarNew", "acCarConfig", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -539,6 +542,25 @@ void TestMainWindow::userActions()
     auto *users = child<TGridView>(frm.get(), "cxUsersView");
     QCOMPARE(users->model()->value(users->focusedRecordIndex(), TUsersPanel::cxUsersViewGroupName).toString(),
              QStringLiteral("Noćna smjena"));
+}
+
+void TestMainWindow::vehicleEventsWindow()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars SET CarID=1000020, CarName='Kamion'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000020, EventType='O', EventStartTime=NOW()"));
+    auto frm = startConsole();
+    QVERIFY(frm);
+    bool seen = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget()));
+        auto *events = qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget());
+        seen = events->isMaximized() && events->windowTitle() == QLatin1String("Vehicle events")
+               && child<TGridView>(events, "cxEventView")->model()->recordCount() == 1;
+        events->reject();
+    });
+    act(frm.get(), "acCarEvents")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::driversGrid()
