@@ -95,15 +95,27 @@ int main(int argc, char **argv)
     auto mc = bench::connectLargeInstallation(QStringLiteral("m4bench_eventmail"), small);
     std::printf("resident memory at start: %.1f MB\n", bench::residentMB());
 
+    const bool mailOnly = argc > 1 && qstrcmp(argv[1], "--mail-only") == 0;   // for a profiler
+    if (argc > 1 && qstrcmp(argv[1], "--window-only") == 0) {   // for a profiler
+        TfrmCarEvents w;
+        w.setConnection(c.get());
+        w.setPeriod(kFrom, kTo);
+        QElapsedTimer t;
+        t.start();
+        w.acRefreshExecute();
+        std::printf("window load: %.3f s, resident %.1f MB\n", bench::seconds(t), bench::residentMB());
+        return 0;
+    }
     // Warm the server's caches.
-    rawRead(c.get(), kFrom, kTo, 1);
-    const Read raw = rawRead(c.get(), kFrom, kTo, 2);
+    if (!mailOnly)
+        rawRead(c.get(), kFrom, kTo, 1);
+    const Read raw = mailOnly ? Read() : rawRead(c.get(), kFrom, kTo, 2);
     std::printf("raw read:      %8.3f s, %d rows, %lld bytes of fields, resident %.1f MB with the result\n",
                 raw.seconds, raw.rows, raw.bytes, raw.peakMB);
     std::printf("resident memory after the raw read: %.1f MB\n", bench::residentMB());
 
     double load = 1e99;
-    {
+    if (!mailOnly) {
         TfrmCarEvents w;
         w.setConnection(c.get());
         w.setPeriod(kFrom, kTo);
@@ -142,10 +154,13 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const TEventMailResult written = WriteEventMailFile(path, options, [&](const TEventMailSink &sink, QString *error) {
-            const TCarEventRead read = ReadCarEvents(mc.get(), kFrom, kTo, [&](const TCarEventRow &row) {
-                sink(EventMailRow(row));
-                ++mailRows;
-            });
+            const TCarEventRead read = ReadCarEvents(
+                mc.get(), kFrom, kTo,
+                [&](const TCarEventRow &row) {
+                    sink(EventMailRow(row));
+                    ++mailRows;
+                },
+                {}, TCarEventParts::Report);
             *error = read.ErrorText;
             mailPeak = qMax(mailPeak, bench::residentMB());
             return read.Ok;
@@ -156,7 +171,18 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    double decoded = 1e99;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        qint64 sink = 0;
+        ReadCarEvents(
+            mc.get(), kFrom, kTo, [&](const TCarEventRow &row) { sink += EventMailRow(row).CarID; }, {},
+            TCarEventParts::Report);
+        decoded = qMin(decoded, bench::seconds(t));
+    }
     std::printf("mail raw read: %8.3f s, %d rows\n", mailRaw.seconds, mailRaw.rows);
+    std::printf("rows decoded:  %8.3f s (read and turned into report rows, nothing written)\n", decoded);
     std::printf("mail report:   %8.3f s, %d rows, %.1f MB file, resident %.1f MB while writing\n", mail, mailRows,
                 double(QFileInfo(path).size()) / 1048576.0, mailPeak);
     std::printf("mail ratio %.2f\n", mail / mailRaw.seconds);

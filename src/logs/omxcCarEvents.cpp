@@ -4,6 +4,7 @@
 #include "settings/Win1250.h"
 
 #include <QHash>
+#include <charconv>
 
 namespace {
 
@@ -21,6 +22,43 @@ std::optional<TDateTime> optionalDateTime(const QString &text)
     if (t.isZero())
         return std::nullopt;
     return t;
+}
+
+// The house conversions (StrToIntDef, StrToFloatAny) without a detour through QString for
+// the plain numbers the server sends; anything else takes the house way.
+template <typename T>
+std::optional<T> plainNumber(const QByteArray &text)
+{
+    T v{};
+    const char *b = text.constData(), *e = b + text.size();
+    const auto [p, ec] = std::from_chars(b, e, v);
+    if (text.isEmpty() || ec != std::errc() || p != e)
+        return std::nullopt;
+    return v;
+}
+
+int intField(const TOMXDirQuery &q, int column, int def)
+{
+    const QByteArray text = q.FieldBytesByIndex(column);
+    if (const auto v = plainNumber<int>(text))
+        return *v;
+    return StrToIntDef(QString::fromUtf8(text), def);
+}
+
+qint64 int64Field(const TOMXDirQuery &q, int column)
+{
+    const QByteArray text = q.FieldBytesByIndex(column);
+    if (const auto v = plainNumber<qint64>(text))
+        return *v;
+    return StrToInt64Def(QString::fromUtf8(text), 0);
+}
+
+double floatField(const TOMXDirQuery &q, int column)
+{
+    const QByteArray text = q.FieldBytesByIndex(column);
+    if (const auto v = plainNumber<double>(text))
+        return *v;
+    return StrToFloatAny(QString::fromUtf8(text), 0);
 }
 
 } // namespace
@@ -102,7 +140,7 @@ QString CarEventsSQL(TDateTime start, TDateTime end)
 
 TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime end,
                             const std::function<void(const TCarEventRow &)> &onRow,
-                            const std::function<void(int)> &onCount)
+                            const std::function<void(int)> &onCount, TCarEventParts parts)
 {
     TCarEventRead read;
     TOMXDirQuery q(connection);
@@ -140,7 +178,7 @@ TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime
     QString carName;
     TCarEventRow row;
     for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-        row.CarID = StrToIntDef(q.FieldByIndex(cCarID), 0);
+        row.CarID = intField(q, cCarID, 0);
         const QString name = q.FieldByIndex(cCarName);
         if (name != carName)
             carName = name;
@@ -149,24 +187,26 @@ TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime
         row.Start = SQLToDateTime(q.FieldByIndex(cStart));
         row.ConnectStart = optionalDateTime(q.FieldByIndex(cLine)).value_or(row.Start);
         row.End = optionalDateTime(q.FieldByIndex(cEnd));
-        row.Downloaded = StrToInt64Def(q.FieldByIndex(cDown), 0);
-        row.Uploaded = StrToInt64Def(q.FieldByIndex(cUp), 0);
-        row.Result = StrToIntDef(q.FieldByIndex(cResult), 0) & 0xFF;
+        row.Downloaded = int64Field(q, cDown);
+        row.Uploaded = int64Field(q, cUp);
+        row.Result = intField(q, cResult, 0) & 0xFF;
         row.Description = q.FieldByIndex(cDescription);
-        row.UserID = StrToIntDef(q.FieldByIndex(cUserID), -1);
+        row.UserID = intField(q, cUserID, -1);
         auto user = userNames.find(row.UserID);
         if (user == userNames.end())
             user = userNames.insert(row.UserID, q.FieldByIndex(cUserName));
         row.UserName = user.value();
-        row.LineID = StrToIntDef(q.FieldByIndex(cLineID), 0);
-        row.Ugt = StrToFloatAny(q.FieldByIndex(cUgt), 0);
-        row.Upt = StrToFloatAny(q.FieldByIndex(cUpt), 0);
-        row.Ug5 = StrToFloatAny(q.FieldByIndex(cUg5), 0);
-        row.Up5 = StrToFloatAny(q.FieldByIndex(cUp5), 0);
-        row.Umin = StrToFloatAny(q.FieldByIndex(cUmin), 0);
-        row.Umax = StrToFloatAny(q.FieldByIndex(cUmax), 0);
-        row.Motor = q.FieldByIndex(cMotor) == QLatin1String("Y");
-        row.Status = q.FieldBytesByIndex(cStatus);
+        if (parts == TCarEventParts::All) {
+            row.LineID = intField(q, cLineID, 0);
+            row.Ugt = floatField(q, cUgt);
+            row.Upt = floatField(q, cUpt);
+            row.Ug5 = floatField(q, cUg5);
+            row.Up5 = floatField(q, cUp5);
+            row.Umin = floatField(q, cUmin);
+            row.Umax = floatField(q, cUmax);
+            row.Motor = q.FieldBytesByIndex(cMotor) == "Y";
+            row.Status = q.FieldBytesByIndex(cStatus);
+        }
         onRow(row);
     }
     return read;

@@ -76,9 +76,14 @@ struct TCarEventRead {
 // including the end day, by vehicle ID and newest first.
 QString CarEventsSQL(TDateTime start, TDateTime end);
 
+// What a reader needs of each row: everything (the window), or what the e-mail report
+// shows (line, voltages, limits, motor and snapshot stay at their defaults).
+enum class TCarEventParts { All, Report };
+
 // Runs CarEventsSQL and hands the rows in load order to onRow (the same row object,
 // refilled for each row); onCount first gets their number. A failed read gives Ok false
 // and the server's error, and neither callback runs.
 TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime end,
                             const std::function<void(const TCarEventRow &)> &onRow,
-                            const std::function<void(int rowCount)> &onCount = {});
+                            const std::function<void(int rowCount)> &onCount = {},
+                            TCarEventParts parts = TCarEventParts::All);

@@ -3,11 +3,14 @@
 #include "settings/Win1250.h"
 
 #include <QDesktopServices>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTime>
 #include <QUrl>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -43,39 +46,68 @@ const char *const kTitles[] = {"Type", "Start", "Duration", "Downloaded", "Uploa
 
 constexpr int kMaxLine = 76;
 
-void appendToken(QByteArray &out, const char *token, int length, int &column)
-{
-    // Room for the token and a closing "=".
-    if (column + length > kMaxLine - 1) {
-        out.append("=\r\n", 3);
-        column = 0;
-    }
-    out.append(token, length);
-    column += length;
-}
+// Quoted-printable bytes written into room reserved for the worst case.
+struct TQPOut {
+    char *p;
+    int column;
 
-void appendByte(QByteArray &out, uchar b, int &column)
-{
-    if (b >= 0x20 && b < 0x7F && b != '=') {
-        const char c = char(b);
-        appendToken(out, &c, 1, column);
-    } else {
-        static const char hex[] = "0123456789ABCDEF";
-        const char token[3] = {'=', hex[b >> 4], hex[b & 0x0F]};
-        appendToken(out, token, 3, column);
+    void token(const char *t, int n)
+    {
+        // Room for the token and a closing "=".
+        if (column + n > kMaxLine - 1) {
+            *p++ = '=';
+            *p++ = '\r';
+            *p++ = '\n';
+            column = 0;
+        }
+        std::memcpy(p, t, size_t(n));
+        p += n;
+        column += n;
     }
-}
+    void byte(uchar b)
+    {
+        if (b >= 0x20 && b < 0x7F && b != '=') {
+            const char c = char(b);
+            token(&c, 1);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            const char t[3] = {'=', hex[b >> 4], hex[b & 0x0F]};
+            token(t, 3);
+        }
+    }
+    void ascii(const char *text)
+    {
+        for (; *text; ++text)
+            byte(uchar(*text));
+    }
+};
 
-void appendAscii(QByteArray &out, const char *text, int &column)
+// The Windows-1250 byte of a character above ASCII; 0 when the code page lacks it.
+uchar win1250Byte(char16_t c)
 {
-    for (; *text; ++text)
-        appendByte(out, uchar(*text), column);
+    static const QHash<char16_t, uchar> bytes = [] {
+        QHash<char16_t, uchar> h;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const QString s = FromWin1250(QByteArray(1, char(b)));
+            // Bytes the code page leaves undefined come back as control characters.
+            if (s.size() == 1 && (s.at(0).unicode() < 0x80 || s.at(0).unicode() > 0x9F))
+                h.insert(s.at(0).unicode(), uchar(b));
+        }
+        return h;
+    }();
+    return bytes.value(c, 0);
 }
 
 QString timeText(double days, const QString &format, const QLocale &locale)
 {
     int h, m, s;
     TDateTime(days).decodeTime(h, m, s);
+    // The usual 24-hour forms directly, any other through the locale.
+    if (format == QLatin1String("HH:mm:ss") || format == QLatin1String("H:mm:ss")) {
+        char text[16];
+        std::snprintf(text, sizeof text, format.size() == 8 ? "%02d:%02d:%02d" : "%d:%02d:%02d", h, m, s);
+        return QString::fromLatin1(text);
+    }
     return locale.toString(QTime(h, m, s), format);
 }
 
@@ -88,13 +120,15 @@ QString durationText(const std::optional<double> &days, const QString &format, c
     return timeText(*days, format, locale);
 }
 
-QString kilobytesText(double kb, const QLocale &locale)
+// "%8.3f Kb" with the locale's decimal point.
+QString kilobytesText(double kb, QChar point)
 {
-    QString text = QString::asprintf("%8.3f", kb);
-    const QString point = locale.decimalPoint();
-    if (point != QLatin1String("."))
-        text.replace(QLatin1Char('.'), point);
-    return text + QStringLiteral(" Kb");
+    char digits[400];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, kb, std::chars_format::fixed, 3);
+    QString s = QString::fromLatin1(digits, ec == std::errc() ? end - digits : 0);
+    if (point != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), point);
+    return s.rightJustified(8, QLatin1Char(' ')) + QStringLiteral(" Kb");
 }
 
 } // namespace
@@ -124,10 +158,12 @@ QString MailHeaderAddress(const QString &address)
     return a;
 }
 
-QByteArray EncodeMailValue(const QString &text, int &column)
+void AppendMailValue(QByteArray &out, const QString &text, int &column)
 {
-    QByteArray out;
-    out.reserve(text.size() + 8);
+    // At most 8 bytes a UTF-16 unit ("&#65533;"), and a soft line break each 25 tokens.
+    const qsizetype old = out.size();
+    out.resize(old + text.size() * 9 + 8);
+    TQPOut o{out.data() + old, column};
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t cp = text.at(i).unicode();
         if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -137,25 +173,32 @@ QByteArray EncodeMailValue(const QString &text, int &column)
             cp = 0xFFFD;
         }
         switch (cp) {
-        case '&': appendAscii(out, "&amp;", column); continue;
-        case '<': appendAscii(out, "&lt;", column); continue;
-        case '>': appendAscii(out, "&gt;", column); continue;
-        case '"': appendAscii(out, "&quot;", column); continue;
+        case '&': o.ascii("&amp;"); continue;
+        case '<': o.ascii("&lt;"); continue;
+        case '>': o.ascii("&gt;"); continue;
+        case '"': o.ascii("&quot;"); continue;
         default: break;
         }
         if (cp < 0x80) {
-            appendByte(out, uchar(cp), column);
+            o.byte(uchar(cp));
             continue;
         }
-        if (cp <= 0xFFFF) {
-            const QByteArray b = ToWin1250(QString(QChar(char16_t(cp))));
-            if (b.size() == 1 && b.at(0) != '?') {
-                appendByte(out, uchar(b.at(0)), column);
-                continue;
-            }
+        if (const uchar b = cp <= 0xFFFF ? win1250Byte(char16_t(cp)) : 0) {
+            o.byte(b);
+            continue;
         }
-        appendAscii(out, ("&#" + QByteArray::number(quint32(cp)) + ';').constData(), column);
+        char ref[16];
+        std::snprintf(ref, sizeof ref, "&#%u;", unsigned(cp));
+        o.ascii(ref);
     }
+    out.truncate(o.p - out.constData());
+    column = o.column;
+}
+
+QByteArray EncodeMailValue(const QString &text, int &column)
+{
+    QByteArray out;
+    AppendMailValue(out, text, column);
     return out;
 }
 
@@ -178,6 +221,8 @@ QString MailDateTimeText(TDateTime dt, const QLocale &locale)
 TEventMailWriter::TEventMailWriter(QIODevice &out, const TEventMailOptions &options)
     : m_out(out), m_options(options), m_timeFormat(MailLongTimeFormat(options.Locale))
 {
+    const QString point = options.Locale.decimalPoint();
+    m_point = point.size() == 1 ? point.at(0) : QLatin1Char('.');
 }
 
 void TEventMailWriter::markup(const char *text)
@@ -190,7 +235,18 @@ void TEventMailWriter::markup(const char *text)
 
 void TEventMailWriter::value(const QString &text)
 {
-    m_buffer += EncodeMailValue(text, m_column);
+    AppendMailValue(m_buffer, text, m_column);
+}
+
+QString TEventMailWriter::dateTimeText(TDateTime dt)
+{
+    // Rows come by vehicle and newest first: the day rarely changes from one to the next.
+    const int day = dt.wholeDays();
+    if (day != m_day || m_dayText.isEmpty()) {
+        m_day = day;
+        m_dayText = m_options.Locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ');
+    }
+    return m_dayText + timeText(dt.days(), m_timeFormat, m_options.Locale);
 }
 
 void TEventMailWriter::endLine()
@@ -253,8 +309,8 @@ void TEventMailWriter::row(const TEventMailRow &r)
     markup("</STRONG></FONT>");
     endLine();
     const QLocale &locale = m_options.Locale;
-    for (const QString &text : {MailDateTimeText(r.Start, locale), durationText(r.DurationDays, m_timeFormat, locale),
-                                kilobytesText(r.DownloadedKB, locale), kilobytesText(r.UploadedKB, locale)}) {
+    for (const QString &text : {dateTimeText(r.Start), durationText(r.DurationDays, m_timeFormat, locale),
+                                kilobytesText(r.DownloadedKB, m_point), kilobytesText(r.UploadedKB, m_point)}) {
         markup(kSmall);
         value(text);
         markup(kFontEnd);
@@ -292,7 +348,7 @@ void TEventMailWriter::finish()
     markup("</TABLE>");
     endLine();
     markup("<FONT FACE=3DArial SIZE=3D1>");
-    value(MailDateTimeText(m_options.Now, m_options.Locale));
+    value(dateTimeText(m_options.Now));
     markup("\t\t");
     value(m_options.Notice);
     endLine();

@@ -52,12 +52,16 @@ public:
 private:
     void markup(const char *text);
     void value(const QString &text);
+    QString dateTimeText(TDateTime dt);
     void endLine();
     void flush();
 
     QIODevice &m_out;
     TEventMailOptions m_options;
     QString m_timeFormat;
+    QChar m_point;
+    int m_day = 0;
+    QString m_dayText;
     QByteArray m_buffer;
     int m_column = 0;
     bool m_first = true;
@@ -85,6 +89,7 @@ QString MailHeaderAddress(const QString &address);
 // page lacks as character references), quoted-printable; soft line breaks keep lines at
 // most 76 characters when the value starts at column `column`, which is advanced.
 QByteArray EncodeMailValue(const QString &text, int &column);
+void AppendMailValue(QByteArray &out, const QString &text, int &column);
 
 // The locale's short date, long time (without a time zone) and both, as the report
 // and the grid show them.

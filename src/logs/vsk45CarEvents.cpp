@@ -43,9 +43,10 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     setWindowTitle(QStringLiteral("Vehicle events"));
 
     TGridView *g = cxEventView;
-    auto add = [g](Column column, const TGridColumn &definition) {
+    auto add = [this, g](Column column, const TGridColumn &definition) {
         [[maybe_unused]] const int index = g->addColumn(definition);
         Q_ASSERT(index == column);
+        m_widths.append(definition.width);
     };
     auto col = [](const char *name, const char *caption, TGridType type = TGridType::Text) {
         return TGridColumn(QLatin1String(name), QLatin1String(caption), type);
@@ -66,7 +67,7 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
             items.append({type, EventTypeText(type), i++});
             icons.append(EventTypeImage(type));
         }
-        add(cxEventViewType, c.setLookup(items, icons).setWidth(110));
+        add(cxEventViewType, c.setLookup(items, icons).setWidth(125));
     }
     add(cxEventViewStart, col("cxEventViewStart", "Event start", TGridType::DateTime).setWidth(140));
     add(cxEventViewLine, col("cxEventViewLine", "Connect start", TGridType::DateTime).setWidth(140));
@@ -74,7 +75,7 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     add(cxEventViewDuration, col("cxEventViewDuration", "Duration", TGridType::Time).setWidth(110));
     add(cxEventViewDownloaded, col("cxEventViewDownloaded", "Downloaded", TGridType::Float).setFormat(kKilobytes).setWidth(95));
     add(cxEventViewUploaded, col("cxEventViewUploaded", "Uploaded", TGridType::Float).setFormat(kKilobytes).setWidth(95));
-    add(cxEventViewResult, col("cxEventViewResult", "Result").setWidth(150));
+    add(cxEventViewResult, col("cxEventViewResult", "Result").setWidth(170));
     add(cxEventViewDescription, col("cxEventViewDescription", "Description").setWidth(180));
     add(cxEventViewUser, col("cxEventViewUser", "User").setWidth(90));
     add(cxEventViewLineID, col("cxEventViewLineID", "Line", TGridType::Integer).setWidth(50));
@@ -97,6 +98,7 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
                               .setFormat(QStringLiteral(",0 dbm;-,0 dbm")).setVisible(false));
     add(cxEventViewNetwork, col("cxEventViewNetwork", "GSM network").setWidth(110).setVisible(false));
 
+    restoreColumnWidths();
     TGridModel *m = g->model();
     m->setGroupColumns({cxEventViewCar});
     m->setSortColumns({{cxEventViewStart, Qt::DescendingOrder}});
@@ -234,6 +236,17 @@ void TfrmCarEvents::setColumnsVisible(const Column (&columns)[N], bool visible)
 {
     for (Column c : columns)
         cxEventView->setColumnVisible(c, visible);
+    restoreColumnWidths();
+}
+
+void TfrmCarEvents::restoreColumnWidths()
+{
+    // The grid keeps the widths a column had while it was laid out before, so a column
+    // that appears would take the size it had while hidden.
+    TGridModel *m = cxEventView->model();
+    for (int c = 0; c < m_widths.size(); ++c)
+        if (m->column(c).width != m_widths[c])
+            m->setColumnWidth(c, m_widths[c]);
 }
 
 void TfrmCarEvents::btnEventsClick()

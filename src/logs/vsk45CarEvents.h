@@ -73,6 +73,7 @@ private:
     void acHideAllExecute();
     template <std::size_t N>
     void setColumnsVisible(const Column (&columns)[N], bool visible);
+    void restoreColumnWidths();
     void btnEventsClick();
     void btnBateryClick();
     void btnStatusClick();
@@ -88,6 +89,7 @@ private:
     QString m_dataDir;
     TFileOpener m_opener = &OpenWithDesktop;
     std::function<TDateTime()> m_clock = &TDateTime::now;
+    QList<int> m_widths;       // of the columns as defined; weights of the grid's width
     // Network names repeat from row to row: one shared copy each.
     QHash<QString, QString> m_networks;
 };

@@ -177,8 +177,9 @@ int main(int argc, char *argv[])
     options.Now = TDateTime::now();
     const TEventMailResult written =
         WriteEventMailFile(a.out, options, [&](const TEventMailSink &sink, QString *error) {
-            const TCarEventRead read = ReadCarEvents(&connection, start, end,
-                                                     [&sink](const TCarEventRow &row) { sink(EventMailRow(row)); });
+            const TCarEventRead read = ReadCarEvents(
+                &connection, start, end, [&sink](const TCarEventRow &row) { sink(EventMailRow(row)); }, {},
+                TCarEventParts::Report);
             if (!read.Ok)
                 *error = QStringLiteral("the events could not be read: ") + read.ErrorText;
             return read.Ok;

@@ -2,6 +2,7 @@
 // MIME reader, values that must arrive as written, the header address, rows without an
 // end time, and what happens when the file or the rows cannot be had.
 #include "logs/omxcEventMail.h"
+#include "platform/displayformat.h"
 #include "settings/Win1250.h"
 
 #include <QBuffer>
@@ -273,6 +274,8 @@ private slots:
         QTest::newRow("quotes") << "\"quoted\" 'single'";
         QTest::newRow("Croatian letters") << "Čačak Šibenik Žminj đak ćup";
         QTest::newRow("euro, in the code page") << "100 €";
+        QTest::newRow("Latin-1 letters of the code page") << "Café Müller 25°C ± 1 « » ×";
+        QTest::newRow("control characters") << QString("a\tb") + QChar(0x81) + QChar(0x7F) + "c";
         QTest::newRow("outside the code page") << "Москва 東京 😀";
         QTest::newRow("long") << QString("Vozilo s vrlo dugim imenom ").repeated(12);
         QTest::newRow("long without blanks") << QString("ž=").repeated(80);
@@ -310,6 +313,45 @@ private slots:
             expected.replace("\r\n", "\n");
             QCOMPARE(shown, expected);
         }
+    }
+
+    // The report shows dates, times and durations as the grid does.
+    void datesAsTheGridShowsThem_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Croatian") << kCroatian;
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("English, 12 hours") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C") << QLocale::c();
+    }
+    void datesAsTheGridShowsThem()
+    {
+        QFETCH(QLocale, locale);
+        for (const TDateTime dt : {TDateTime::fromParts(2024, 3, 5, 14, 7, 9), TDateTime::fromParts(1999, 12, 31, 0, 0, 0),
+                                   TDateTime::fromParts(2024, 11, 22, 9, 5, 59)}) {
+            QCOMPARE(MailDateTimeText(dt, locale), DateTimeText(dt, locale));
+            QCOMPARE(MailLongTimeFormat(locale), LongTimeFormat(locale));
+        }
+        // A duration of a day and more shows the time of day, as the grid does.
+        TEventMailOptions o = fixedOptions();
+        o.Locale = locale;
+        QList<TEventMailRow> rows = twoVehicles().mid(0, 1);
+        rows[0].DurationDays = 1 + 3723.0 / 86400;
+        const QByteArray bytes = writeToBuffer(o, rows);
+        int column = 0;
+        const QByteArray shown = EncodeMailValue(LongTimeText(TDateTime::fromSeconds(3723), locale), column);
+        QVERIFY2(bytes.contains("<TD><FONT FACE=3DArial SIZE=3D1>" + shown + "</FONT>\r\n"), shown.constData());
+        const QString point = locale.decimalPoint();
+        QVERIFY(bytes.contains("   1" + point.toLatin1() + "500 Kb</FONT>"));
+    }
+
+    // Letters of the code page as its bytes, the rest as character references.
+    void codePageBytes()
+    {
+        int column = 0;
+        QCOMPARE(EncodeMailValue(QString("é°Č€šŽ") + QChar(0x81) + "Ж😀=", column),
+                 QByteArray("=E9=B0=C8=80=9A=8E&#129;&#1046;&#128512;=3D"));
+        QCOMPARE(column, 43);
     }
 
     void markupStaysAsItStands()
