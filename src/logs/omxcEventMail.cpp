@@ -9,13 +9,12 @@
 #include <QTime>
 #include <QUrl>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Lines 2 of the message: the headers, the HTML part's headers and the top of the page.
+// What follows the "To:" line: the headers, the HTML part's headers and the top of the page.
 const char kHeaderBlock[] =
     "Subject: Marivel vehicle events report\r\n"
     "MIME-Version: 1.0 \r\n"

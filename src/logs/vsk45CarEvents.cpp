@@ -51,11 +51,20 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     auto col = [](const char *name, const char *caption, TGridType type = TGridType::Text) {
         return TGridColumn(QLatin1String(name), QLatin1String(caption), type);
     };
-    auto hidden = [&](Column c, const char *name, TGridType type) {
-        add(c, col(name, "", type).setVisible(false).setOptions(false, false, false, false));
+    auto hidden = [&](Column c, const char *name, const char *caption, TGridType type) {
+        add(c, col(name, caption, type).setVisible(false).setOptions(false, false, false, false));
     };
-    hidden(cxEventViewCarID, "cxEventViewCarID", TGridType::Integer);
-    hidden(cxEventViewResultID, "cxEventViewResultID", TGridType::Integer);
+    auto kilobytes = [&](const char *name, const char *caption) {
+        return col(name, caption, TGridType::Float).setFormat(kKilobytes).setWidth(95);
+    };
+    auto volts = [&](const char *name, const char *caption) {
+        return col(name, caption, TGridType::Float).setFormat(kVolts).setVisible(false);
+    };
+    auto status = [&](const char *name, const char *caption, TGridType type = TGridType::Text) {
+        return col(name, caption, type).setVisible(false);
+    };
+    hidden(cxEventViewCarID, "cxEventViewCarID", "CarID", TGridType::Integer);
+    hidden(cxEventViewResultID, "cxEventViewResultID", "ResultID", TGridType::Integer);
     add(cxEventViewCar, col("cxEventViewCar", "Vehicle").setVisible(false));
     {
         TGridColumn c = col("cxEventViewType", "Event type");
@@ -73,30 +82,31 @@ TfrmCarEvents::TfrmCarEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     add(cxEventViewLine, col("cxEventViewLine", "Connect start", TGridType::DateTime).setWidth(140));
     add(cxEventViewEnd, col("cxEventViewEnd", "Event end", TGridType::DateTime).setWidth(140));
     add(cxEventViewDuration, col("cxEventViewDuration", "Duration", TGridType::Time).setWidth(110));
-    add(cxEventViewDownloaded, col("cxEventViewDownloaded", "Downloaded", TGridType::Float).setFormat(kKilobytes).setWidth(95));
-    add(cxEventViewUploaded, col("cxEventViewUploaded", "Uploaded", TGridType::Float).setFormat(kKilobytes).setWidth(95));
+    add(cxEventViewDownloaded, kilobytes("cxEventViewDownloaded", "Downloaded"));
+    add(cxEventViewUploaded, kilobytes("cxEventViewUploaded", "Uploaded"));
     add(cxEventViewResult, col("cxEventViewResult", "Result").setWidth(170));
     add(cxEventViewDescription, col("cxEventViewDescription", "Description").setWidth(180));
     add(cxEventViewUser, col("cxEventViewUser", "User").setWidth(90));
     add(cxEventViewLineID, col("cxEventViewLineID", "Line", TGridType::Integer).setWidth(50));
     add(cxEventViewBatteryStatus, col("cxEventViewBatteryStatus", "Battery status").setWidth(230).setVisible(false));
-    add(cxEventViewUgt, col("cxEventViewUgt", "Main battery", TGridType::Float).setFormat(kVolts).setBold().setVisible(false));
-    add(cxEventViewUpt, col("cxEventViewUpt", "Backup battery", TGridType::Float).setFormat(kVolts).setBold().setVisible(false));
-    add(cxEventViewUg5, col("cxEventViewUg5", "Main battery off", TGridType::Float).setFormat(kVolts).setVisible(false));
-    add(cxEventViewUp5, col("cxEventViewUp5", "Backup battery off", TGridType::Float).setFormat(kVolts).setVisible(false));
+    add(cxEventViewUgt, volts("cxEventViewUgt", "Main battery").setBold());
+    add(cxEventViewUpt, volts("cxEventViewUpt", "Backup battery").setBold());
+    add(cxEventViewUg5, volts("cxEventViewUg5", "Main battery off"));
+    add(cxEventViewUp5, volts("cxEventViewUp5", "Backup battery off"));
     add(cxEventViewUpMotor, col("cxEventViewUpMotor", "Motor", TGridType::Boolean).setWidth(50).setVisible(false));
-    add(cxEventViewUmin, col("cxEventViewUmin", "Umin", TGridType::Float).setFormat(kVolts).setWidth(60).setVisible(false));
-    add(cxEventViewUmax, col("cxEventViewUmax", "Umax", TGridType::Float).setFormat(kVolts).setWidth(60).setVisible(false));
-    hidden(cxEventViewBatteryStatusID, "cxEventViewBatteryStatusID", TGridType::Integer);
-    add(cxEventViewBuffer, col("cxEventViewBuffer", "Buffer", TGridType::Integer).setFormat(QStringLiteral(",0;-,0")).setVisible(false));
-    add(cxEventViewGPSStatus, col("cxEventViewGPSStatus", "GPS status").setWidth(190).setVisible(false));
-    add(cxEventViewBBRAM, col("cxEventViewBBRAM", "BBRAM").setVisible(false));
-    add(cxEventViewAntena, col("cxEventViewAntena", "GPS Antenna").setVisible(false));
-    add(cxEventViewSatellites, col("cxEventViewSatellites", "Satellites", TGridType::Integer).setVisible(false));
-    add(cxEventViewNetReg, col("cxEventViewNetReg", "Registration").setWidth(110).setVisible(false));
-    add(cxEventViewSignQ, col("cxEventViewSignQ", "GSM signal", TGridType::Integer)
-                              .setFormat(QStringLiteral(",0 dbm;-,0 dbm")).setVisible(false));
-    add(cxEventViewNetwork, col("cxEventViewNetwork", "GSM network").setWidth(110).setVisible(false));
+    add(cxEventViewUmin, volts("cxEventViewUmin", "Umin").setWidth(60));
+    add(cxEventViewUmax, volts("cxEventViewUmax", "Umax").setWidth(60));
+    hidden(cxEventViewBatteryStatusID, "cxEventViewBatteryStatusID", "BatteryStatusID", TGridType::Integer);
+    add(cxEventViewBuffer,
+        status("cxEventViewBuffer", "Buffer", TGridType::Integer).setFormat(QStringLiteral(",0;-,0")));
+    add(cxEventViewGPSStatus, status("cxEventViewGPSStatus", "GPS status").setWidth(190));
+    add(cxEventViewBBRAM, status("cxEventViewBBRAM", "BBRAM"));
+    add(cxEventViewAntena, status("cxEventViewAntena", "GPS Antenna"));
+    add(cxEventViewSatellites, status("cxEventViewSatellites", "Satellites", TGridType::Integer));
+    add(cxEventViewNetReg, status("cxEventViewNetReg", "Registration").setWidth(110));
+    add(cxEventViewSignQ,
+        status("cxEventViewSignQ", "GSM signal", TGridType::Integer).setFormat(QStringLiteral(",0 dbm;-,0 dbm")));
+    add(cxEventViewNetwork, status("cxEventViewNetwork", "GSM network").setWidth(110));
 
     restoreColumnWidths();
     TGridModel *m = g->model();
@@ -241,8 +251,8 @@ void TfrmCarEvents::setColumnsVisible(const Column (&columns)[N], bool visible)
 
 void TfrmCarEvents::restoreColumnWidths()
 {
-    // The grid keeps the widths a column had while it was laid out before, so a column
-    // that appears would take the size it had while hidden.
+    // Showing a column makes the grid take its header's sizes as the widths, a stale one
+    // for the column that was hidden; the defined widths are the shares of the grid's width.
     TGridModel *m = cxEventView->model();
     for (int c = 0; c < m_widths.size(); ++c)
         if (m->column(c).width != m_widths[c])
@@ -293,7 +303,8 @@ void TfrmCarEvents::btnSendByEmailClick()
     options.AdminEmail = m_adminEmail;
     options.PeriodText = PeriodText(periodStart(), periodEnd());
     options.Now = m_clock();
-    const QString path = QDir(m_dataDir.isEmpty() ? DataDirPath() : m_dataDir).filePath(QLatin1String(EventMailFileName));
+    const QString folder = m_dataDir.isEmpty() ? DataDirPath() : m_dataDir;
+    const QString path = QDir(folder).filePath(QLatin1String(EventMailFileName));
     const TEventMailResult written = WriteEventMailFile(path, options, [this](const TEventMailSink &sink, QString *) {
         const int count = cxEventView->model()->recordCount();
         for (int r = 0; r < count; ++r)
@@ -304,7 +315,8 @@ void TfrmCarEvents::btnSendByEmailClick()
         Prompt().message(this, QStringLiteral("Izvještaj nije zapisan: ") + written.ErrorText, IPrompt::Error);
         return;
     }
-    if (!m_opener(path))
-        Prompt().message(this, QStringLiteral("Nema programa koji otvara datoteku \"%1\".").arg(QDir::toNativeSeparators(path)),
-                         IPrompt::Error);
+    if (!m_opener(path)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        Prompt().message(this, QStringLiteral("Nema programa koji otvara datoteku \"%1\".").arg(shown), IPrompt::Error);
+    }
 }
