@@ -2,7 +2,8 @@
 // vehicles, each with a status snapshot) loaded into the window, grouped and sorted,
 // against the plain read of the same rows (Open and every field read); then the e-mail
 // report of 100 000 events written to a file against the plain read of those rows.
-// Resident memory is printed after each step. The last lines are "mail ratio <report /
+// Resident memory is printed after each step. Each time is the best of its runs (the first
+// window load, into fresh memory, is printed too). The last lines are "mail ratio <report /
 // read>" and "ratio <window load / read>".
 #include "benchdb.h"
 #include "largeinstallation.h"
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
                 raw.seconds, raw.rows, raw.bytes, raw.peakMB);
     std::printf("resident memory after the raw read: %.1f MB\n", bench::residentMB());
 
-    double load = 1e99;
+    double load = 1e99, firstLoad = 0;
     if (!mailOnly) {
         TfrmCarEvents w;
         w.setConnection(c.get());
@@ -125,6 +126,8 @@ int main(int argc, char **argv)
             t.start();
             w.acRefreshExecute();
             load = qMin(load, bench::seconds(t));
+            if (i == 0)
+                firstLoad = bench::seconds(t);
             records = w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model()->recordCount();
             std::printf("window load:   %8.3f s, %d records (grouped, sorted, expanded), resident %.1f MB%s\n",
                         bench::seconds(t), records, bench::residentMB(), i == 0 ? "" : " (a reload)");
@@ -186,6 +189,8 @@ int main(int argc, char **argv)
     std::printf("mail report:   %8.3f s, %d rows, %.1f MB file, resident %.1f MB while writing\n", mail, mailRows,
                 double(QFileInfo(path).size()) / 1048576.0, mailPeak);
     std::printf("mail ratio %.2f\n", mail / mailRaw.seconds);
+    if (!mailOnly)
+        std::printf("first load ratio %.2f (fresh memory for the grid's cells)\n", firstLoad / raw.seconds);
     std::printf("ratio %.2f\n", load / raw.seconds);
     return 0;
 }

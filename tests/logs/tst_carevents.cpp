@@ -257,9 +257,9 @@ private slots:
         QCOMPARE(s.Registration, expected.Registration);
         QCOMPARE(s.SignalDbm, expected.SignalDbm);
         QCOMPARE(s.Network, expected.Network);
-        // A short snapshot is never read past its end.
-        const QByteArray exact(bytes.constData(), bytes.size());
-        QVERIFY(DecodeCarStatus(exact) == s);
+        // Never read past its end: bytes of 0xFF right behind it change nothing.
+        const QByteArray guarded = bytes + QByteArray(64, '\xFF');
+        QVERIFY(DecodeCarStatus(QByteArray::fromRawData(guarded.constData(), bytes.size())) == s);
     }
 
     void statusTexts()

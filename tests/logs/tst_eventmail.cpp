@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <array>
 
 namespace {
 
@@ -195,6 +196,26 @@ QByteArray decodeQuotedPrintable(const QByteArray &in)
     return out;
 }
 
+// The text of HTML without markup: character references and the four named ones.
+QString unescapeHtml(const QString &html)
+{
+    QString out;
+    static const QRegularExpression entity("&(amp|lt|gt|quot|#(\\d+));");
+    qsizetype from = 0;
+    for (auto it = entity.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(from, m.capturedStart() - from);
+        const QString name = m.captured(1);
+        if (name == "amp") out += '&';
+        else if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "quot") out += '"';
+        else out += QString::fromUcs4(std::array<char32_t, 1>{char32_t(m.captured(2).toUInt())}.data(), 1);
+        from = m.capturedEnd();
+    }
+    return out + html.mid(from);
+}
+
 // What a reader of the HTML sees.
 QString visibleText(const QString &html)
 {
@@ -281,6 +302,11 @@ private slots:
         QTest::newRow("long without blanks") << QString("ž=").repeated(80);
         QTest::newRow("line break inside") << "prvi red\r\ndrugi red";
         QTest::newRow("empty") << "";
+        QString latin;
+        for (char16_t c = 1; c < 0x250; ++c)
+            latin += QChar(c);
+        QTest::newRow("every character up to U+024F") << latin;
+        QTest::newRow("references only") << QString("Ж").repeated(40) + QString("😀").repeated(20);
     }
     void valuesArriveAsWritten()
     {
@@ -306,12 +332,7 @@ private slots:
             }
             // A marker after the value, as the markup follows it in the file.
             const QString html = FromWin1250(decodeQuotedPrintable(encoded + '#').chopped(3));
-            QTextDocument doc;
-            doc.setHtml("<pre>" + html + "</pre>");
-            QString shown = doc.toPlainText();
-            QString expected = value;
-            expected.replace("\r\n", "\n");
-            QCOMPARE(shown, expected);
+            QCOMPARE(unescapeHtml(html), value);
         }
     }
 
@@ -352,6 +373,9 @@ private slots:
         QCOMPARE(EncodeMailValue(QString("é°Č€šŽ") + QChar(0x81) + "Ж😀=", column),
                  QByteArray("=E9=B0=C8=80=9A=8E&#129;&#1046;&#128512;=3D"));
         QCOMPARE(column, 43);
+        // Half a surrogate pair is no character.
+        column = 0;
+        QCOMPARE(EncodeMailValue(QString(QChar(0xD83D)) + "x" + QChar(0xDE00), column), QByteArray("&#65533;x&#65533;"));
     }
 
     void markupStaysAsItStands()
