@@ -6,8 +6,8 @@
 #include "app/vsk45Start.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
-#include "logs/vsk45CarEvents.h"
 #include "login/omxcUser.h"
+#include "logs/vsk45CarEvents.h"
 #include "m4testdb.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
@@ -319,14 +319,15 @@ void TestMainWindow::actionTable()
     QCOMPARE(frm.actions().size(), expected.size() + 6);
 
     // Built now: settings, About, the panel openers, the list and monitor refreshes, the
-    // user and vehicle event logs, the monitor's two commands and Exit.
+    // user-events log, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "acCarEvents", "acUserNew", "acUserGroups",
-                             "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
+    // The vehicle events log.
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
@@ -544,25 +545,6 @@ void TestMainWindow::userActions()
              QStringLiteral("Noćna smjena"));
 }
 
-void TestMainWindow::vehicleEventsWindow()
-{
-    M4TestDB::exec(QStringLiteral("INSERT INTO cars SET CarID=1000020, CarName='Kamion'"));
-    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000020, EventType='O', EventStartTime=NOW()"));
-    auto frm = startConsole();
-    QVERIFY(frm);
-    bool seen = false;
-    QTimer::singleShot(0, frm.get(), [&] {
-        QTRY_VERIFY(qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget()));
-        auto *events = qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget());
-        seen = events->isMaximized() && events->windowTitle() == QLatin1String("Vehicle events")
-               && child<TGridView>(events, "cxEventView")->model()->recordCount() == 1;
-        events->reject();
-    });
-    act(frm.get(), "acCarEvents")->trigger();
-    QVERIFY(seen);
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
 void TestMainWindow::driversGrid()
 {
     auto frm = startConsole();
@@ -582,6 +564,25 @@ void TestMainWindow::driversGrid()
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
     act(frm.get(), "acRefreshDrivers")->trigger();
     QCOMPARE(count->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::vehicleEventsWindow()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars SET CarID=1000020, CarName='Kamion'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000020, EventType='O', EventStartTime=NOW()"));
+    auto frm = startConsole();
+    QVERIFY(frm);
+    bool seen = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget()));
+        auto *events = qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget());
+        seen = events->isMaximized() && events->windowTitle() == QLatin1String("Vehicle events")
+               && child<TGridView>(events, "cxEventView")->model()->recordCount() == 1;
+        events->reject();
+    });
+    act(frm.get(), "acCarEvents")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
