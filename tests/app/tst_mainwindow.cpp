@@ -326,8 +326,6 @@ void TestMainWindow::actionTable()
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
-    // The vehicle events log.
-    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
@@ -337,6 +335,8 @@ void TestMainWindow::actionTable()
         frm.setActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
     }
+    // The vehicle events log is built.
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     int calls = 0;
     QAction *backUp = act(&frm, "acBackUp");
     frm.plugAction(backUp, [&] { ++calls; });
