@@ -8,6 +8,7 @@
 #include "base/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
+#include "logs/vsk45CarEvents.h"
 #include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
@@ -179,6 +180,7 @@ void TfrmAdmin::createActions()
     plugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
     plugAction(dxBarButton11, [this] { dxBarButton11Click(); });
     plugAction(acUserEvents, [this] { acUserEventsExecute(); });
+    plugAction(acCarEvents, [this] { acCarEventsExecute(); });
     plugAction(acUserNew, [this] { acUserNewExecute(); });
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
@@ -256,6 +258,14 @@ void TfrmAdmin::plugPanels()
 void TfrmAdmin::acUserEventsExecute()
 {
     TfrmUserEvents frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acCarEventsExecute()
+{
+    TfrmCarEvents frm(this);
     frm.setContext(m_context);
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();

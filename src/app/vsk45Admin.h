@@ -114,6 +114,7 @@ private:
     void acRefreshUsersExecute();
     void acRefreshDriversExecute();
     void acUserEventsExecute();
+    void acCarEventsExecute();
     void acUserNewExecute();
     void acUserEditExecute();
     void acUserDeleteExecute();

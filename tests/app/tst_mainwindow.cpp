@@ -7,6 +7,7 @@
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
+#include "logs/vsk45CarEvents.h"
 #include "m4testdb.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
@@ -114,6 +115,7 @@ private slots:
     void userActions();
     void carActions();
     void driversGrid();
+    void vehicleEventsWindow();
 
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
@@ -341,12 +343,14 @@ void TestMainWindow::actionTable()
     for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig"})
         QVERIFY2(!act(&frm, name)->isEnabled(), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarSendZone", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarSendZone", "acBackUp", "acDriverNew"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
     }
+    // The vehicle events log is built.
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     int calls = 0;
     QAction *backUp = act(&frm, "acBackUp");
     frm.plugAction(backUp, [&] { ++calls; });
@@ -679,6 +683,25 @@ void TestMainWindow::driversGrid()
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
     act(frm.get(), "acRefreshDrivers")->trigger();
     QCOMPARE(count->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::vehicleEventsWindow()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars SET CarID=1000020, CarName='Kamion'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000020, EventType='O', EventStartTime=NOW()"));
+    auto frm = startConsole();
+    QVERIFY(frm);
+    bool seen = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget()));
+        auto *events = qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget());
+        seen = events->isMaximized() && events->windowTitle() == QLatin1String("Vehicle events")
+               && child<TGridView>(events, "cxEventView")->model()->recordCount() == 1;
+        events->reject();
+    });
+    act(frm.get(), "acCarEvents")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
