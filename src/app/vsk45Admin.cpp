@@ -7,6 +7,7 @@
 #include "base/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
+#include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
@@ -175,9 +176,17 @@ void TfrmAdmin::createActions()
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
+    plugAction(acDriverNew, [this] { acDriverNewExecute(); });
+    plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
+    plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
+    plugAction(acDriverChangeID, [this] { pnDrivers->acDriverChangeIDExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
+    // Until a driver row is focused.
+    acDriverEdit->setEnabled(false);
+    acDriverDelete->setEnabled(false);
+    acDriverChangeID->setEnabled(false);
     // The editors and the other log windows plug in here as they are built.
 }
 
@@ -279,6 +288,32 @@ void TfrmAdmin::acUserGroupsExecute(QWidget *parent)
     frm.exec();
     // Users show their group's name.
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acDriverNewExecute()
+{
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setNewMode();
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::acDriverEditExecute()
+{
+    if (!pnDrivers->hasFocusedRecord())
+        return;
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setEditMode(pnDrivers->focusedDriverID());
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::runDriverEditor(TfrmEditDriver &frm)
+{
+    if (frm.exec() != QDialog::Accepted)
+        return;
+    acRefreshDrivers->trigger();
+    pnDrivers->focusDriver(frm.driverID());
 }
 
 void TfrmAdmin::acUserDeleteExecute()

@@ -22,6 +22,7 @@ class TCarsPanel;
 class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
+class TfrmEditDriver;
 class TfrmEditUser;
 class TUsersPanel;
 
@@ -118,6 +119,9 @@ private:
     void acUserDeleteExecute();
     void runUserEditor(TfrmEditUser &frm);
     void acUserGroupsExecute(QWidget *parent);
+    void acDriverNewExecute();
+    void acDriverEditExecute();
+    void runDriverEditor(TfrmEditDriver &frm);
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

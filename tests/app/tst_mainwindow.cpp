@@ -13,6 +13,8 @@
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
+#include "drivers/vsk45DriversPanel.h"
+#include "drivers/vsk45EditDriver.h"
 #include "users/vsk45EditUser.h"
 #include "users/vsk45UserGroups.h"
 #include "users/vsk45UsersPanel.h"
@@ -107,6 +109,7 @@ private slots:
     void usersGrid();
     void userActions();
     void driversGrid();
+    void driverActions();
 
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
@@ -320,14 +323,16 @@ void TestMainWindow::actionTable()
     // user-events log, the monitor's two commands and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
-                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "dxBarButton11"}) {
+                             "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acDriverNew",
+                             "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
-    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete"})
+    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acDriverEdit",
+                             "acDriverDelete", "acDriverChangeID"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acCarNew", "acCarConfig", "acCarEvents", "acBackUp", "acAlarmGenerator"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -376,9 +381,6 @@ void TestMainWindow::focusHandlersFollowTheLists()
 {
     M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = console();
-    int driverEdits = 0;
-    frm->plugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
-    frm->plugAction(act(frm.get(), "acDriverChangeID"), [] {});
     frm->plugAction(act(frm.get(), "acCarEdit"), [] {});
     frm->plugAction(act(frm.get(), "acCarNew"), [] {});
     QVERIFY(frm->Connect() && frm->Login() && frm->FormInit());
@@ -430,9 +432,16 @@ void TestMainWindow::focusHandlersFollowTheLists()
     drivers->setFocusedRecordIndex(recordWith(drivers, "cxDriversViewID", 1000011));
     QVERIFY(act(frm.get(), "acDriverEdit")->isEnabled());
     QVERIFY(act(frm.get(), "acDriverChangeID")->isEnabled());
-    QVERIFY(!act(frm.get(), "acDriverDelete")->isEnabled());   // not plugged
+    QVERIFY(act(frm.get(), "acDriverDelete")->isEnabled());
+    int editedDriver = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget());
+        editedDriver = editor->isNewMode() ? -1 : editor->driverID();
+        editor->reject();
+    });
     emit drivers->recordDoubleClicked(drivers->focusedRecordIndex());
-    QCOMPARE(driverEdits, 1);
+    QCOMPARE(editedDriver, 1000011);
 
     cars->setFocusedRecordIndex(0);
     QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
@@ -560,6 +569,46 @@ void TestMainWindow::driversGrid()
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
     act(frm.get(), "acRefreshDrivers")->trigger();
     QCOMPARE(count->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::driverActions()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    auto *panel = child<TDriversPanel>(frm.get(), "pnDrivers");
+    QVERIFY(panel);
+    // The editor opened by action, given a name and a key and closed with Ok.
+    auto runEditor = [&](const char *action, const QString &name) {
+        QString mode;
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget()));
+            auto *editor = qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget());
+            auto *edtName = child<QLineEdit>(editor, "edtName");
+            mode = editor->isNewMode() ? QStringLiteral("new") : edtName->text();
+            edtName->setText(name);
+            child<QLineEdit>(editor, "edtButton")->setText(QStringLiteral("BEEF"));
+            child<QPushButton>(editor, "btnOk")->click();
+        });
+        act(frm.get(), action)->trigger();
+        return mode;
+    };
+    QCOMPARE(runEditor("acDriverNew", QStringLiteral("Zora")), QStringLiteral("new"));
+    const int id = panel->focusedDriverID();
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT CONCAT(DriverName, '|', Button) FROM drivers WHERE DriverID=%1")
+                                 .arg(id)),
+             QStringLiteral("Zora|48879"));
+    QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("4"));
+    QVERIFY(act(frm.get(), "acDriverEdit")->isEnabled());
+    QCOMPARE(runEditor("acDriverEdit", QStringLiteral("Zora B")), QStringLiteral("Zora"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT DriverName FROM drivers WHERE DriverID=%1").arg(id)),
+             QStringLiteral("Zora B"));
+    QCOMPARE(panel->focusedDriverID(), id);
+    m_prompt.confirmAnswers = {true};
+    act(frm.get(), "acDriverDelete")->trigger();
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE DriverID=%1").arg(id)),
+             QStringLiteral("0"));
+    QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("3"));
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
