@@ -7,6 +7,8 @@
 #include "base/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
+#include "drivers/vsk45DriverList.h"
+#include "drivers/vsk45DriversEvents.h"
 #include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
@@ -180,6 +182,8 @@ void TfrmAdmin::createActions()
     plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
     plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
     plugAction(acDriverChangeID, [this] { pnDrivers->acDriverChangeIDExecute(); });
+    plugAction(acDriverLogin, [this] { acDriverLoginExecute(); });
+    plugAction(acDriverEvents, [this] { acDriverEventsExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
@@ -314,6 +318,22 @@ void TfrmAdmin::runDriverEditor(TfrmEditDriver &frm)
         return;
     acRefreshDrivers->trigger();
     pnDrivers->focusDriver(frm.driverID());
+}
+
+void TfrmAdmin::acDriverLoginExecute()
+{
+    TfrmDriverList frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acDriverEventsExecute()
+{
+    TfrmDriversEvents frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
 }
 
 void TfrmAdmin::acUserDeleteExecute()

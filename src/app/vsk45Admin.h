@@ -122,6 +122,8 @@ private:
     void acDriverNewExecute();
     void acDriverEditExecute();
     void runDriverEditor(TfrmEditDriver &frm);
+    void acDriverLoginExecute();
+    void acDriverEventsExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

@@ -324,7 +324,7 @@ void TestMainWindow::actionTable()
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acDriverNew",
-                             "dxBarButton11"}) {
+                             "acDriverLogin", "acDriverEvents", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
@@ -609,6 +609,19 @@ void TestMainWindow::driverActions()
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE DriverID=%1").arg(id)),
              QStringLiteral("0"));
     QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("3"));
+
+    // The registration windows open maximised over the console's connection and store.
+    QString opened;
+    for (const char *action : {"acDriverLogin", "acDriverEvents"}) {
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QWidget *w = QApplication::activeModalWidget();
+            opened += w->objectName() + (w->isMaximized() ? QStringLiteral(" maximised ") : QStringLiteral(" "));
+            static_cast<QDialog *>(w)->reject();
+        });
+        act(frm.get(), action)->trigger();
+    }
+    QCOMPARE(opened, QStringLiteral("frmDriverList maximised frmDriversEvents maximised "));
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()
