@@ -117,8 +117,10 @@ TCurrentRegistrations LoadCurrentRegistrations(TZConnection *connection, const Q
     }
 
     // Log-ins and rows per vehicle and key up to the limit, with the newest row's time.
+    // Every row is read: one pass over the table with a sort (SQL_BIG_RESULT) costs a
+    // fraction of walking a vehicle-and-key index with a row lookup per entry.
     QHash<int, QList<TKeyState>> registered;
-    q.SQL = QStringLiteral("SELECT CarID, Button, SUM(ButtonLogin=\"Y\") AS Logins, COUNT(*) AS Events, "
+    q.SQL = QStringLiteral("SELECT SQL_BIG_RESULT CarID, Button, SUM(ButtonLogin=\"Y\") AS Logins, COUNT(*) AS Events, "
                            "MAX(ButtonTime) AS LastTime FROM button WHERE ButtonTime<=\"%1\" GROUP BY CarID, Button")
                 .arg(limitText(now));
     if (!openRead(q, result, count))

@@ -108,7 +108,6 @@ void TestRegistrations::registrationRule_data()
 {
     QTest::addColumn<QStringList>("rows");      // "minutes key login" on vehicle 1
     QTest::addColumn<QString>("shown");
-    const QString k10 = QStringLiteral("10"), k11 = QStringLiteral("11");
     QTest::newRow("no rows") << QStringList{} << "";
     QTest::newRow("login and logout") << QStringList{"-60 10 Y", "-30 10 N"} << "";
     QTest::newRow("two logins, one logout: time of the newest row")
@@ -133,8 +132,6 @@ void TestRegistrations::registrationRule_data()
     QTest::newRow("identical rows count each") << QStringList{"-60 10 Y", "-60 10 Y", "-30 10 N"}
                                                << "10 Ana 2024-05-10T11:30:00 Dostava photo";
     QTest::newRow("another vehicle's rows") << QStringList{"-60 10 N"} << "";
-    Q_UNUSED(k10);
-    Q_UNUSED(k11);
 }
 
 void TestRegistrations::registrationRule()
