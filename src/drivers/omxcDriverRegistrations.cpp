@@ -99,10 +99,12 @@ TCurrentRegistrations LoadCurrentRegistrations(TZConnection *connection, const Q
         return result;
     };
 
-    QHash<int, int> wanted;   // CarID -> first position in vehicles
+    if (vehicles.isEmpty())
+        return done();
+    QSet<int> wanted;
     wanted.reserve(vehicles.size());
-    for (int i = 0; i < vehicles.size(); ++i)
-        wanted.insert(vehicles[i].CarID, i);
+    for (const TRegistrationVehicle &v : vehicles)
+        wanted.insert(v.CarID);
 
     TOMXDirQuery q(connection);
     // Descriptions.

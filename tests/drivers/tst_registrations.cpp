@@ -199,10 +199,10 @@ void TestRegistrations::vehicleFields()
                                                   {3, "ZG 3-CD", "Negrupirano", "", 7, {}}};
     QCOMPARE(set.Rows, expected);
     QCOMPARE(LoadCurrentRegistrationsPerVehicle(M4TestDB::conn(), list, kNow).Rows, expected);
-    // No vehicles: nothing to read about them.
+    // No vehicles: nothing to read.
     int statements = -1;
     QVERIFY(LoadCurrentRegistrations(M4TestDB::conn(), {}, kNow, &statements).Rows.isEmpty());
-    QVERIFY(statements <= 2);
+    QCOMPARE(statements, 0);
 }
 
 void TestRegistrations::bothFormsAgreeOnAVariedInstallation()
