@@ -9,6 +9,9 @@
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
 #include "logs/vsk45CarEvents.h"
+#include "drivers/vsk45DriverList.h"
+#include "drivers/vsk45DriversEvents.h"
+#include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
@@ -186,9 +189,19 @@ void TfrmAdmin::createActions()
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
     plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
+    plugAction(acDriverNew, [this] { acDriverNewExecute(); });
+    plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
+    plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
+    plugAction(acDriverChangeID, [this] { pnDrivers->acDriverChangeIDExecute(); });
+    plugAction(acDriverLogin, [this] { acDriverLoginExecute(); });
+    plugAction(acDriverEvents, [this] { acDriverEventsExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
+    // Until a driver row is focused.
+    acDriverEdit->setEnabled(false);
+    acDriverDelete->setEnabled(false);
+    acDriverChangeID->setEnabled(false);
     // The editors and the other log windows plug in here as they are built.
 }
 
@@ -333,6 +346,48 @@ void TfrmAdmin::acCarControlExecute()
     frm.setContext(m_context);
     if (m_cars->hasFocusedCar())
         frm.setFocusedCar(m_cars->focusedCarID());
+    frm.exec();
+}
+
+void TfrmAdmin::acDriverNewExecute()
+{
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setNewMode();
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::acDriverEditExecute()
+{
+    if (!pnDrivers->hasFocusedRecord())
+        return;
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setEditMode(pnDrivers->focusedDriverID());
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::runDriverEditor(TfrmEditDriver &frm)
+{
+    if (frm.exec() != QDialog::Accepted)
+        return;
+    acRefreshDrivers->trigger();
+    pnDrivers->focusDriver(frm.driverID());
+}
+
+void TfrmAdmin::acDriverLoginExecute()
+{
+    TfrmDriverList frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acDriverEventsExecute()
+{
+    TfrmDriversEvents frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
 }
 

@@ -23,6 +23,7 @@ class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
 class TfrmEditCar;
+class TfrmEditDriver;
 class TfrmEditUser;
 class TUsersPanel;
 
@@ -127,6 +128,11 @@ private:
     void acCarDeleteExecute();
     void runCarEditor(TfrmEditCar &frm);
     void acCarConfigExecute();
+    void acDriverNewExecute();
+    void acDriverEditExecute();
+    void runDriverEditor(TfrmEditDriver &frm);
+    void acDriverLoginExecute();
+    void acDriverEventsExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;
