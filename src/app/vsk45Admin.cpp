@@ -8,6 +8,10 @@
 #include "base/vsk45Images.h"
 #include "app/vsk45Start.h"
 #include "drivers/vsk45DriversPanel.h"
+#include "logs/vsk45CarEvents.h"
+#include "drivers/vsk45DriverList.h"
+#include "drivers/vsk45DriversEvents.h"
+#include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
@@ -185,14 +189,25 @@ void TfrmAdmin::createActions()
     plugAction(acRefreshDrivers, [this] { acRefreshDriversExecute(); });
     plugAction(dxBarButton11, [this] { dxBarButton11Click(); });
     plugAction(acUserEvents, [this] { acUserEventsExecute(); });
+    plugAction(acCarEvents, [this] { acCarEventsExecute(); });
     plugAction(acUserNew, [this] { acUserNewExecute(); });
     plugAction(acUserEdit, [this] { acUserEditExecute(); });
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
     plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
+    plugAction(acDriverNew, [this] { acDriverNewExecute(); });
+    plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
+    plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
+    plugAction(acDriverChangeID, [this] { pnDrivers->acDriverChangeIDExecute(); });
+    plugAction(acDriverLogin, [this] { acDriverLoginExecute(); });
+    plugAction(acDriverEvents, [this] { acDriverEventsExecute(); });
     // Until a user row is focused.
     acUserEdit->setEnabled(false);
     acUserDelete->setEnabled(false);
+    // Until a driver row is focused.
+    acDriverEdit->setEnabled(false);
+    acDriverDelete->setEnabled(false);
+    acDriverChangeID->setEnabled(false);
     // The editors and the other log windows plug in here as they are built.
 }
 
@@ -269,6 +284,14 @@ void TfrmAdmin::plugPanels()
 void TfrmAdmin::acUserEventsExecute()
 {
     TfrmUserEvents frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acCarEventsExecute()
+{
+    TfrmCarEvents frm(this);
     frm.setContext(m_context);
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
@@ -387,6 +410,48 @@ void TfrmAdmin::acCarControlExecute()
     frm.setContext(m_context);
     if (m_cars->hasFocusedCar())
         frm.setFocusedCar(m_cars->focusedCarID());
+    frm.exec();
+}
+
+void TfrmAdmin::acDriverNewExecute()
+{
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setNewMode();
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::acDriverEditExecute()
+{
+    if (!pnDrivers->hasFocusedRecord())
+        return;
+    TfrmEditDriver frm(this);
+    frm.setContext(m_context);
+    frm.setEditMode(pnDrivers->focusedDriverID());
+    runDriverEditor(frm);
+}
+
+void TfrmAdmin::runDriverEditor(TfrmEditDriver &frm)
+{
+    if (frm.exec() != QDialog::Accepted)
+        return;
+    acRefreshDrivers->trigger();
+    pnDrivers->focusDriver(frm.driverID());
+}
+
+void TfrmAdmin::acDriverLoginExecute()
+{
+    TfrmDriverList frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acDriverEventsExecute()
+{
+    TfrmDriversEvents frm(this);
+    frm.setContext(m_context);
+    frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
     frm.exec();
 }
 

@@ -23,6 +23,7 @@ class TCommunicationMonitor;
 class TConsoleContext;
 class TDriversPanel;
 class TfrmEditCar;
+class TfrmEditDriver;
 class TfrmEditUser;
 class TUsersPanel;
 
@@ -114,6 +115,7 @@ private:
     void acRefreshUsersExecute();
     void acRefreshDriversExecute();
     void acUserEventsExecute();
+    void acCarEventsExecute();
     void acUserNewExecute();
     void acUserEditExecute();
     void acUserDeleteExecute();
@@ -132,6 +134,11 @@ private:
     void acCarCommandsExecute();
     void acSendSleepCommandExecute();
     void acCarSendZoneExecute();
+    void acDriverNewExecute();
+    void acDriverEditExecute();
+    void runDriverEditor(TfrmEditDriver &frm);
+    void acDriverLoginExecute();
+    void acDriverEventsExecute();
     void dxBarButton11Click();
 
     TConsoleContext &m_context;

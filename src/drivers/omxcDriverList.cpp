@@ -7,7 +7,32 @@ Q_LOGGING_CATEGORY(lcDriverList, "m4.drivers")
 
 QString DriverKeyText(qint64 key)
 {
-    return QStringLiteral("0x") + QString::number(quint64(key), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("0x") + DriverKeyHex(key);
+}
+
+QString DriverKeyHex(qint64 key)
+{
+    return QString::number(quint64(key), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+qint64 ParseDriverKey(const QString &text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        digits = digits.mid(2);
+    if (digits.isEmpty() || digits.size() > 16)
+        return 0;
+    quint64 key = 0;
+    for (const QChar c : digits) {
+        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+                          : (c.unicode() >= 'a' && c.unicode() <= 'f') ? c.unicode() - 'a' + 10
+                          : (c.unicode() >= 'A' && c.unicode() <= 'F') ? c.unicode() - 'A' + 10
+                                                                       : -1;
+        if (digit < 0)
+            return 0;
+        key = (key << 4) | quint64(digit);
+    }
+    return qint64(key);
 }
 
 TDriverList LoadDriverList(TZConnection *connection)

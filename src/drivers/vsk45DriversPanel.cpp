@@ -1,6 +1,9 @@
 #include "drivers/vsk45DriversPanel.h"
 #include "console/omxcConsoleContext.h"
+#include "base/omxcDatabaseError.h"
+#include "drivers/omxcDriverEdit.h"
 #include "drivers/omxcDriverList.h"
+#include "platform/prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,4 +183,53 @@ void TDriversPanel::cxDriversViewDataControllerFilterChanged()
 void TDriversPanel::setContext(TConsoleContext &context)
 {
     setConnection(context.connection());
+}
+
+void TDriversPanel::acDriverDeleteExecute()
+{
+    if (!hasFocusedRecord())
+        return;
+    const int driverID = focusedDriverID();
+    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozača, jeste li sigurni?")))
+        return;
+    try {
+        DeleteDriverRecord(m_connection, driverID);
+    } catch (const EDatabaseError &e) {
+        Prompt().message(this, e.message(), IPrompt::Error);
+    }
+    acRefreshDriversExecute();
+}
+
+void TDriversPanel::acDriverChangeIDExecute()
+{
+    if (!hasFocusedRecord())
+        return;
+    const int driverID = focusedDriverID();
+    qint64 oldKey = 0;
+    QString error;
+    if (ReadDriverKey(m_connection, driverID, oldKey, &error) == TDriverRead::Failed) {
+        Prompt().message(this, QStringLiteral("Ključ vozača nije učitan: ") + error, IPrompt::Error);
+        return;
+    }
+    QString text = DriverKeyHex(oldKey);
+    if (!Prompt().input(this, QStringLiteral("Promjena identifikacijskog ključa vozača"),
+                        QStringLiteral("Unesite novi ključ (HEX)"), text))
+        return;
+    try {
+        switch (ChangeDriverKey(m_connection, driverID, oldKey, ParseDriverKey(text))) {
+        case TDriverKeyChange::Ignored:
+            return;
+        case TDriverKeyChange::DuplicateKey:
+            Prompt().message(this, QStringLiteral("U sustavu već postoji uneseni iButton ključ"), IPrompt::Error);
+            return;
+        case TDriverKeyChange::Changed:
+            break;
+        }
+    } catch (const EDatabaseError &e) {
+        Prompt().message(this, e.message(), IPrompt::Error);
+        return;
+    }
+    Prompt().message(this, QStringLiteral("Identifikacijski ključ vozača je uspješno promjenjen"),
+                     IPrompt::Information);
+    acRefreshDriversExecute();
 }

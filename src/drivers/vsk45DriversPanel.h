@@ -43,6 +43,14 @@ public:
     // lbDriversStatus shows the error.
     void acRefreshDriversExecute();
 
+    // "Delete driver": asks, deletes the focused driver (its registrations stay) and
+    // refreshes. A failed delete is shown.
+    void acDriverDeleteExecute();
+    // "Change driver ID": asks for the focused driver's new key and gives it to the driver
+    // and its registrations, then refreshes. A key another driver holds is refused; a
+    // failure is shown and changes nothing.
+    void acDriverChangeIDExecute();
+
     bool hasFocusedRecord() const { return cxDriversView->focusedRecordIndex() >= 0; }
     int focusedDriverID() const;
     int driverIDOfRecord(int record) const;

@@ -153,11 +153,15 @@ void TGridViewPrivate::syncHeader()
             break;
         }
     }
+    // Showing a section resizes it; that is not the user setting a width.
+    const bool wasFitting = m_fitting;
+    m_fitting = true;
     for (int c = 0; c < n; ++c) {
         const bool hidden = q->isBanded() ? c != firstVisible : !m_model->column(c).visible;
         if (m_header->isSectionHidden(c) != hidden)
             m_header->setSectionHidden(c, hidden);
     }
+    m_fitting = wasFitting;
     if (firstVisible >= 0) {
         m_tree->setTreePosition(firstVisible);
         m_model->setTreeColumn(firstVisible);

@@ -7,12 +7,15 @@
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
+#include "logs/vsk45CarEvents.h"
 #include "m4testdb.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
 #include "serverlink/vsk45MonitorPanels.h"
 #include "settings/DBSettings.h"
 #include "settings/IniFile.h"
+#include "drivers/vsk45DriversPanel.h"
+#include "drivers/vsk45EditDriver.h"
 #include "users/vsk45EditUser.h"
 #include "users/vsk45GroupEdit.h"
 #include "users/vsk45UserGroups.h"
@@ -114,6 +117,8 @@ private slots:
     void userActions();
     void carActions();
     void driversGrid();
+    void vehicleEventsWindow();
+    void driverActions();
 
     void closeWritesLogoutChannelAndLastUser();
     void failedChannelRemovalKeepsTheWindowOpen();
@@ -329,25 +334,28 @@ void TestMainWindow::actionTable()
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acCarNew",
-                             "dxBarButton11"}) {
+                             "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
+                             "acCarControl", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
     // Plugged, and disabled until a row of their list is focused.
     for (const char *name :
          {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete",
-          "acCarConfig"})
+          "acCarConfig", "acDriverEdit", "acDriverDelete", "acDriverChangeID"})
         QVERIFY2(frm.isPlugged(act(&frm, name)), name);
     for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig", "acCarSendZone",
                              "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
         QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acCarEvents", "acBackUp", "acDriverNew"}) {
+    for (const char *name : {"acBackUp", "acMaintain"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
         QVERIFY(!a->isEnabled());
     }
+    // The vehicle events log is built.
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     int calls = 0;
     QAction *backUp = act(&frm, "acBackUp");
     frm.plugAction(backUp, [&] { ++calls; });
@@ -391,9 +399,6 @@ void TestMainWindow::focusHandlersFollowTheLists()
 {
     M4TestDB::exec(QStringLiteral("INSERT INTO cars (CarID, CarName) VALUES (1000100, 'ZG 1-AB')"));
     auto frm = console();
-    int driverEdits = 0;
-    frm->plugAction(act(frm.get(), "acDriverEdit"), [&] { ++driverEdits; });
-    frm->plugAction(act(frm.get(), "acDriverChangeID"), [] {});
     QVERIFY(frm->Connect() && frm->Login() && frm->FormInit());
     frm->show();
     auto *pcMain = child<QTabWidget>(frm.get(), "pcMain");
@@ -443,9 +448,16 @@ void TestMainWindow::focusHandlersFollowTheLists()
     drivers->setFocusedRecordIndex(recordWith(drivers, "cxDriversViewID", 1000011));
     QVERIFY(act(frm.get(), "acDriverEdit")->isEnabled());
     QVERIFY(act(frm.get(), "acDriverChangeID")->isEnabled());
-    QVERIFY(!act(frm.get(), "acDriverDelete")->isEnabled());   // not plugged
+    QVERIFY(act(frm.get(), "acDriverDelete")->isEnabled());
+    int editedDriver = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget()));
+        auto *editor = qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget());
+        editedDriver = editor->isNewMode() ? -1 : editor->driverID();
+        editor->reject();
+    });
     emit drivers->recordDoubleClicked(drivers->focusedRecordIndex());
-    QCOMPARE(driverEdits, 1);
+    QCOMPARE(editedDriver, 1000011);
 
     cars->setFocusedRecordIndex(0);
     QVERIFY(act(frm.get(), "acCarEdit")->isEnabled());
@@ -680,6 +692,78 @@ void TestMainWindow::driversGrid()
     M4TestDB::exec(QStringLiteral("DELETE FROM drivers WHERE DriverID=1000011"));
     act(frm.get(), "acRefreshDrivers")->trigger();
     QCOMPARE(count->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::vehicleEventsWindow()
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO cars SET CarID=1000020, CarName='Kamion'"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO carevents SET CarID=1000020, EventType='O', EventStartTime=NOW()"));
+    auto frm = startConsole();
+    QVERIFY(frm);
+    bool seen = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        QTRY_VERIFY(qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget()));
+        auto *events = qobject_cast<TfrmCarEvents *>(QApplication::activeModalWidget());
+        seen = events->isMaximized() && events->windowTitle() == QLatin1String("Vehicle events")
+               && child<TGridView>(events, "cxEventView")->model()->recordCount() == 1;
+        events->reject();
+    });
+    act(frm.get(), "acCarEvents")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindow::driverActions()
+{
+    auto frm = startConsole();
+    QVERIFY(frm);
+    auto *panel = child<TDriversPanel>(frm.get(), "pnDrivers");
+    QVERIFY(panel);
+    // The editor opened by action, given a name and a key and closed with Ok.
+    auto runEditor = [&](const char *action, const QString &name) {
+        QString mode;
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget()));
+            auto *editor = qobject_cast<TfrmEditDriver *>(QApplication::activeModalWidget());
+            auto *edtName = child<QLineEdit>(editor, "edtName");
+            mode = editor->isNewMode() ? QStringLiteral("new") : edtName->text();
+            edtName->setText(name);
+            child<QLineEdit>(editor, "edtButton")->setText(QStringLiteral("BEEF"));
+            child<QPushButton>(editor, "btnOk")->click();
+        });
+        act(frm.get(), action)->trigger();
+        return mode;
+    };
+    QCOMPARE(runEditor("acDriverNew", QStringLiteral("Zora")), QStringLiteral("new"));
+    const int id = panel->focusedDriverID();
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT CONCAT(DriverName, '|', Button) FROM drivers WHERE DriverID=%1")
+                                 .arg(id)),
+             QStringLiteral("Zora|48879"));
+    QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("4"));
+    QVERIFY(act(frm.get(), "acDriverEdit")->isEnabled());
+    QCOMPARE(runEditor("acDriverEdit", QStringLiteral("Zora B")), QStringLiteral("Zora"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT DriverName FROM drivers WHERE DriverID=%1").arg(id)),
+             QStringLiteral("Zora B"));
+    QCOMPARE(panel->focusedDriverID(), id);
+    m_prompt.confirmAnswers = {true};
+    act(frm.get(), "acDriverDelete")->trigger();
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE DriverID=%1").arg(id)),
+             QStringLiteral("0"));
+    QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("3"));
+
+    // The registration windows open maximised over the console's connection and store.
+    QString opened;
+    for (const char *action : {"acDriverLogin", "acDriverEvents"}) {
+        QTimer::singleShot(0, frm.get(), [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QWidget *w = QApplication::activeModalWidget();
+            opened += w->objectName() + (w->isMaximized() ? QStringLiteral(" maximised ") : QStringLiteral(" "));
+            static_cast<QDialog *>(w)->reject();
+        });
+        act(frm.get(), action)->trigger();
+    }
+    QCOMPARE(opened, QStringLiteral("frmDriverList maximised frmDriversEvents maximised "));
 }
 
 void TestMainWindow::closeWritesLogoutChannelAndLastUser()

@@ -50,6 +50,59 @@ private slots:
         QCOMPARE(DriverKeyText(key), text);
     }
 
+    void typedKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("key");
+        QTest::newRow("default text") << "00" << qint64(0);
+        QTest::newRow("upper case") << "1A2B" << qint64(6699);
+        QTest::newRow("lower case") << "1a2b" << qint64(6699);
+        QTest::newRow("grid text") << "0x1A2B" << qint64(6699);
+        QTest::newRow("prefix in capitals") << "0X1a2b" << qint64(6699);
+        QTest::newRow("blanks around") << " 1A2B " << qint64(6699);
+        QTest::newRow("sixteen digits, top bit clear") << "7FFFFFFFFFFFFFFF" << std::numeric_limits<qint64>::max();
+        QTest::newRow("only the top bit") << "8000000000000000" << std::numeric_limits<qint64>::min();
+        QTest::newRow("near the top, differ by one")
+            << "8000000000000001" << std::numeric_limits<qint64>::min() + 1;
+        QTest::newRow("all bits") << "FFFFFFFFFFFFFFFF" << qint64(-1);
+        QTest::newRow("iButton serial") << "B400001234567801" << qint64(0xB400001234567801ull);
+        QTest::newRow("sixteen digits with prefix") << "0xFFFFFFFFFFFFFFFF" << qint64(-1);
+        QTest::newRow("seventeen digits") << "10000000000000000" << qint64(0);
+        QTest::newRow("seventeen digits, leading zero") << "0FFFFFFFFFFFFFFFF" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("prefix alone") << "0x" << qint64(0);
+        QTest::newRow("not hexadecimal") << "1G" << qint64(0);
+        QTest::newRow("sign") << "-1" << qint64(0);
+        QTest::newRow("plus") << "+1" << qint64(0);
+        QTest::newRow("blank inside") << "1A 2B" << qint64(0);
+        QTest::newRow("other script digit") << QString::fromUtf8("\u0661") << qint64(0);
+    }
+    void typedKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, key);
+        QCOMPARE(ParseDriverKey(text), key);
+    }
+
+    // Every key shown comes back unchanged when typed in again.
+    void keyTextRoundTrip_data()
+    {
+        QTest::addColumn<qint64>("key");
+        for (qint64 key : {qint64(0), qint64(1), qint64(15), qint64(16), qint64(6699), qint64(1) << 62,
+                           (qint64(1) << 62) + 1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
+                           std::numeric_limits<qint64>::min() + 1, qint64(-1), qint64(-2), qint64(0xB400001234567801ull)})
+            QTest::addRow("%lld", static_cast<long long>(key)) << key;
+    }
+    void keyTextRoundTrip()
+    {
+        QFETCH(qint64, key);
+        QCOMPARE(ParseDriverKey(DriverKeyText(key)), key);
+        QCOMPARE(ParseDriverKey(DriverKeyHex(key)), key);
+        QCOMPARE(QStringLiteral("0x") + DriverKeyHex(key), DriverKeyText(key));
+        QVERIFY(DriverKeyHex(key).size() >= 2 && DriverKeyHex(key).size() <= 16);
+        QCOMPARE(DriverKeyHex(key), DriverKeyHex(key).toUpper());
+    }
+
     void storedKey_data()
     {
         QTest::addColumn<QString>("stored");

@@ -2,6 +2,7 @@
 // and refreshes, focus and double click, and a refresh that fails.
 #include "drivers/vsk45DriversPanel.h"
 #include "m4testdb.h"
+#include "platform/prompt.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -36,6 +37,35 @@ void addDriver(int id, const QString &name, int group, const QString &button, co
 }
 
 
+void addRegistration(int car, const QString &time, qint64 key, const QString &login)
+{
+    M4TestDB::exec(QStringLiteral("INSERT INTO button (CarID, ButtonTime, Button, ButtonLogin) VALUES (%1, '%2', %3, '%4')")
+                       .arg(car)
+                       .arg(time)
+                       .arg(key)
+                       .arg(login));
+}
+
+// "car:key" of every registration row, in a fixed order.
+QString registrations()
+{
+    return M4TestDB::value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(CarID, ':', Button) ORDER BY CarID, ButtonTime) "
+                                          "FROM button"));
+}
+
+// Also keeps the text an input box was opened with.
+struct TKeyPrompt : TScriptedPrompt {
+    QStringList prefilled;
+    bool input(QWidget *parent, const QString &caption, const QString &label, QString &value, bool password) override
+    {
+        prefilled << value;
+        return TScriptedPrompt::input(parent, caption, label, value, password);
+    }
+};
+
+const QString kChanged = QStringLiteral("Identifikacijski ključ vozača je uspješno promjenjen");
+const QString kKeyCaption = QStringLiteral("Promjena identifikacijskog ključa vozača|Unesite novi ključ (HEX)");
+
 using P = TDriversPanel;
 } // namespace
 
@@ -56,7 +86,129 @@ private slots:
         m_status = m_panel->findChild<QLabel *>(QStringLiteral("lbDriversStatus"));
         QVERIFY(m_grid && m_count && m_status);
     }
-    void cleanup() { m_panel.reset(); }
+    void cleanup()
+    {
+        m_panel.reset();
+        SetPrompt(nullptr);
+        ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS drivers_refuse"));
+    }
+
+    void deleteAsksAndLeavesRegistrations()
+    {
+        TScriptedPrompt prompt;
+        SetPrompt(&prompt);
+        addDriver(1000010, QStringLiteral("Marko"), 20, "6699");
+        addDriver(1000011, QStringLiteral("Ana"), 0, "12");
+        addRegistration(1, "2024-05-01 08:00:00", 6699, "Y");
+        m_panel->acRefreshDriversExecute();
+        QVERIFY(m_panel->focusDriver(1000010));
+        prompt.confirmAnswers = {false};
+        m_panel->acDriverDeleteExecute();
+        QCOMPARE(prompt.texts(), QStringList{"Obrisati vozača, jeste li sigurni?"});
+        QCOMPARE(m_grid->model()->recordCount(), 2);
+        m_panel->acDriverDeleteExecute();
+        QCOMPARE(M4TestDB::value("SELECT GROUP_CONCAT(DriverID) FROM drivers"), QStringLiteral("1000011"));
+        QCOMPARE(shownRows(), QStringList{"1000011|Ana|||0x0C||-"});
+        QCOMPARE(registrations(), QStringLiteral("1:6699"));
+        // A delete the server refuses is shown; the list stays true.
+        M4TestDB::exec(QStringLiteral("CREATE TRIGGER drivers_refuse BEFORE DELETE ON drivers FOR EACH ROW "
+                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
+        QVERIFY(m_panel->focusDriver(1000011));
+        prompt.shown.clear();
+        m_panel->acDriverDeleteExecute();
+        QCOMPARE(prompt.texts(), QStringList({"Obrisati vozača, jeste li sigurni?", "Brisanje odbijeno"}));
+        QCOMPARE(prompt.shown.last().icon, int(IPrompt::Error));
+        QCOMPARE(shownRows(), QStringList{"1000011|Ana|||0x0C||-"});
+        // Nothing focused: nothing asked.
+        m_grid->setFilterText(QStringLiteral("nitko"));
+        prompt.shown.clear();
+        m_panel->acDriverDeleteExecute();
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void changeKey_data()
+    {
+        QTest::addColumn<QStringList>("answers");      // typed into the input box; none: cancelled
+        QTest::addColumn<QStringList>("messages");     // shown after the input box
+        QTest::addColumn<QString>("shownKey");         // Marko's key in the grid afterwards
+        QTest::addColumn<QString>("rows");             // registrations afterwards
+        const QString before = QStringLiteral("1:4611686018427387904,1:4611686018427387905,1:0,2:13");
+        QTest::newRow("changed") << QStringList{"1a2c"} << QStringList{kChanged} << "0x1A2C"
+                                 << "1:6700,1:4611686018427387905,1:0,2:13";
+        QTest::newRow("top bit set") << QStringList{"8000000000000001"} << QStringList{kChanged}
+                                     << "0x8000000000000001"
+                                     << "1:-9223372036854775807,1:4611686018427387905,1:0,2:13";
+        QTest::newRow("grid text typed") << QStringList{"0x1A2C"} << QStringList{kChanged} << "0x1A2C"
+                                         << "1:6700,1:4611686018427387905,1:0,2:13";
+        QTest::newRow("same key") << QStringList{"4000000000000000"} << QStringList{kChanged} << "0x4000000000000000"
+                                  << before;
+        QTest::newRow("cancelled") << QStringList{} << QStringList{} << "0x4000000000000000" << before;
+        QTest::newRow("not hexadecimal") << QStringList{"G1"} << QStringList{} << "0x4000000000000000" << before;
+        QTest::newRow("seventeen digits") << QStringList{"10000000000000000"} << QStringList{} << "0x4000000000000000"
+                                          << before;
+        QTest::newRow("another driver's key") << QStringList{"0D"}
+                                              << QStringList{"U sustavu već postoji uneseni iButton ključ"}
+                                              << "0x4000000000000000" << before;
+    }
+    void changeKey()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, shownKey);
+        QFETCH(QString, rows);
+        TKeyPrompt prompt;
+        SetPrompt(&prompt);
+        addDriver(1000010, QStringLiteral("Marko"), 20, "4611686018427387904");
+        addDriver(1000011, QStringLiteral("Ana"), 0, "13");
+        addRegistration(1, "2024-05-01 08:00:00", qint64(1) << 62, "Y");
+        addRegistration(1, "2024-05-01 09:00:00", (qint64(1) << 62) + 1, "Y");
+        addRegistration(1, "2024-05-01 10:00:00", 0, "N");
+        addRegistration(2, "2024-05-01 08:00:00", 13, "Y");
+        m_panel->acRefreshDriversExecute();
+        QVERIFY(m_panel->focusDriver(1000010));
+        prompt.inputAnswers = answers;
+        m_panel->acDriverChangeIDExecute();
+        QCOMPARE(prompt.prefilled, QStringList{"4000000000000000"});
+        QCOMPARE(prompt.shown.first().text, kKeyCaption);
+        QCOMPARE(prompt.texts().mid(1), messages);
+        if (!messages.isEmpty())
+            QCOMPARE(prompt.shown.last().icon, int(messages.first() == kChanged ? IPrompt::Information : IPrompt::Error));
+        QCOMPARE(shownRows().value(1).section(QLatin1Char('|'), 4, 4), shownKey);
+        QCOMPARE(m_panel->focusedDriverID(), 1000010);
+        QCOMPARE(registrations(), rows);
+        QCOMPARE(M4TestDB::value("SELECT Button FROM drivers WHERE DriverID=1000011"), QStringLiteral("13"));
+    }
+
+    void failedKeyChangeIsShown()
+    {
+        TKeyPrompt prompt;
+        SetPrompt(&prompt);
+        addDriver(1000010, QStringLiteral("Marko"), 20, "12");
+        addRegistration(1, "2024-05-01 08:00:00", 12, "Y");
+        m_panel->acRefreshDriversExecute();
+        QVERIFY(m_panel->focusDriver(1000010));
+        M4TestDB::exec(QStringLiteral("CREATE TRIGGER drivers_refuse BEFORE UPDATE ON drivers FOR EACH ROW "
+                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Promjena odbijena'"));
+        prompt.inputAnswers = {QStringLiteral("99")};
+        m_panel->acDriverChangeIDExecute();
+        // The error, and no word of success; the registrations keep the old key.
+        QCOMPARE(prompt.texts().mid(1), QStringList{"Promjena odbijena"});
+        QCOMPARE(prompt.shown.last().icon, int(IPrompt::Error));
+        QCOMPARE(registrations(), QStringLiteral("1:12"));
+        QCOMPARE(M4TestDB::value("SELECT Button FROM drivers"), QStringLiteral("12"));
+
+        // The current key cannot be read: said so, nothing asked.
+        prompt.shown.clear();
+        prompt.prefilled.clear();
+        {
+            TTableAway away(QStringLiteral("drivers"));
+            m_panel->acDriverChangeIDExecute();
+        }
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.first().icon, int(IPrompt::Error));
+        QVERIFY2(prompt.lastText().contains(QStringLiteral("drivers' doesn't exist")), qPrintable(prompt.lastText()));
+        QVERIFY(prompt.prefilled.isEmpty());
+    }
 
     void controlsHaveNames()
     {

@@ -1,0 +1,386 @@
+#include "logs/omxcEventMail.h"
+#include "logs/omxcCarEvents.h"
+#include "settings/Win1250.h"
+
+#include <QDesktopServices>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTime>
+#include <QUrl>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What follows the "To:" line: the headers, the HTML part's headers and the top of the page.
+const char kHeaderBlock[] =
+    "Subject: Marivel vehicle events report\r\n"
+    "MIME-Version: 1.0 \r\n"
+    "Content-Type: multipart/alternative; \r\n"
+    "\tboundary=\"----=_NextPart_000_0060_01C633A7.4C9891A0\" \r\n"
+    "X-Priority: 3 \r\n"
+    "X-MSMail-Priority: Normal \r\n"
+    "X-Unsent: 1 \r\n"
+    " \r\n"
+    "This is a multi-part message in MIME format. \r\n"
+    " \r\n"
+    "------=_NextPart_000_0060_01C633A7.4C9891A0 \r\n"
+    "Content-Type: text/html; \r\n"
+    "\tcharset=\"windows-1250\" \r\n"
+    "Content-Transfer-Encoding: quoted-printable \r\n"
+    " \r\n"
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"> \r\n"
+    "<HTML> \r\n"
+    " <HEAD> \r\n"
+    " </HEAD> \r\n"
+    "<BODY> \r\n";
+
+const char kHeadRow[] = "<TR BGCOLOR=3D#1C2B8D>";
+const char kSmall[] = "<TD><FONT FACE=3DArial SIZE=3D1>";
+const char kFontEnd[] = "</FONT>";
+const char *const kTitles[] = {"Type", "Start", "Duration", "Downloaded", "Uploaded", "Result", "Description",
+                               "User"};
+
+constexpr int kMaxLine = 76;
+
+// Quoted-printable bytes written into room reserved for the worst case.
+struct TQPOut {
+    char *p;
+    int column;
+
+    void token(const char *t, int n)
+    {
+        // Room for the token and a closing "=".
+        if (column + n > kMaxLine - 1) {
+            *p++ = '=';
+            *p++ = '\r';
+            *p++ = '\n';
+            column = 0;
+        }
+        std::memcpy(p, t, size_t(n));
+        p += n;
+        column += n;
+    }
+    void byte(uchar b)
+    {
+        if (b >= 0x20 && b < 0x7F && b != '=') {
+            const char c = char(b);
+            token(&c, 1);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            const char t[3] = {'=', hex[b >> 4], hex[b & 0x0F]};
+            token(t, 3);
+        }
+    }
+    void ascii(const char *text)
+    {
+        for (; *text; ++text)
+            byte(uchar(*text));
+    }
+};
+
+// The Windows-1250 byte of a character above ASCII; 0 when the code page lacks it.
+uchar win1250Byte(char16_t c)
+{
+    static const QHash<char16_t, uchar> bytes = [] {
+        QHash<char16_t, uchar> h;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const QString s = FromWin1250(QByteArray(1, char(b)));
+            // Bytes the code page leaves undefined come back as control characters.
+            if (s.size() == 1 && (s.at(0).unicode() < 0x80 || s.at(0).unicode() > 0x9F))
+                h.insert(s.at(0).unicode(), uchar(b));
+        }
+        return h;
+    }();
+    return bytes.value(c, 0);
+}
+
+QString timeText(double days, const QString &format, const QLocale &locale)
+{
+    int h, m, s;
+    TDateTime(days).decodeTime(h, m, s);
+    // The usual 24-hour forms directly, any other through the locale.
+    if (format == QLatin1String("HH:mm:ss") || format == QLatin1String("H:mm:ss")) {
+        char text[16];
+        std::snprintf(text, sizeof text, format.size() == 8 ? "%02d:%02d:%02d" : "%d:%02d:%02d", h, m, s);
+        return QString::fromLatin1(text);
+    }
+    return locale.toString(QTime(h, m, s), format);
+}
+
+QString durationText(const std::optional<double> &days, const QString &format, const QLocale &locale)
+{
+    if (!days)
+        return QString();
+    if (*days < 0)
+        return QLatin1Char('-') + timeText(-*days, format, locale);
+    return timeText(*days, format, locale);
+}
+
+// "%8.3f Kb" with the locale's decimal point.
+QString kilobytesText(double kb, QChar point)
+{
+    char digits[400];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, kb, std::chars_format::fixed, 3);
+    QString s = QString::fromLatin1(digits, ec == std::errc() ? end - digits : 0);
+    if (point != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), point);
+    return s.rightJustified(8, QLatin1Char(' ')) + QStringLiteral(" Kb");
+}
+
+} // namespace
+
+TEventMailRow EventMailRow(const TCarEventRow &row)
+{
+    TEventMailRow m;
+    m.CarID = row.CarID;
+    m.CarName = row.CarName;
+    m.EventType = row.EventType;
+    m.Start = row.Start;
+    m.DurationDays = row.durationDays();
+    m.DownloadedKB = row.downloadedKB();
+    m.UploadedKB = row.uploadedKB();
+    m.Result = row.Result;
+    m.ResultText = row.resultText();
+    m.Description = row.Description;
+    m.User = row.userText();
+    return m;
+}
+
+QString MailHeaderAddress(const QString &address)
+{
+    QString a = address;
+    a.remove(QLatin1Char('\r'));
+    a.remove(QLatin1Char('\n'));
+    return a;
+}
+
+void AppendMailValue(QByteArray &out, const QString &text, int &column)
+{
+    // At most 8 bytes a UTF-16 unit ("&#65533;"), and a soft line break each 25 tokens.
+    const qsizetype old = out.size();
+    out.resize(old + text.size() * 9 + 8);
+    TQPOut o{out.data() + old, column};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(cp)) {
+            cp = 0xFFFD;
+        }
+        switch (cp) {
+        case '&': o.ascii("&amp;"); continue;
+        case '<': o.ascii("&lt;"); continue;
+        case '>': o.ascii("&gt;"); continue;
+        case '"': o.ascii("&quot;"); continue;
+        default: break;
+        }
+        if (cp < 0x80) {
+            o.byte(uchar(cp));
+            continue;
+        }
+        if (const uchar b = cp <= 0xFFFF ? win1250Byte(char16_t(cp)) : 0) {
+            o.byte(b);
+            continue;
+        }
+        char ref[16];
+        std::snprintf(ref, sizeof ref, "&#%u;", unsigned(cp));
+        o.ascii(ref);
+    }
+    out.truncate(o.p - out.constData());
+    column = o.column;
+}
+
+QByteArray EncodeMailValue(const QString &text, int &column)
+{
+    QByteArray out;
+    AppendMailValue(out, text, column);
+    return out;
+}
+
+QString MailLongTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*[\\(\\[]?t+[\\)\\]]?"));
+    format.remove(zone);
+    return format.trimmed();
+}
+
+QString MailDateTimeText(TDateTime dt, const QLocale &locale)
+{
+    return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + timeText(dt.days(), MailLongTimeFormat(locale), locale);
+}
+
+// ---------------------------------------------------------------- writer
+
+TEventMailWriter::TEventMailWriter(QIODevice &out, const TEventMailOptions &options)
+    : m_out(out), m_options(options), m_timeFormat(MailLongTimeFormat(options.Locale))
+{
+    const QString point = options.Locale.decimalPoint();
+    m_point = point.size() == 1 ? point.at(0) : QLatin1Char('.');
+}
+
+void TEventMailWriter::markup(const char *text)
+{
+    const int length = int(std::strlen(text));
+    m_buffer.append(text, length);
+    const char *lf = std::strrchr(text, '\n');
+    m_column = lf ? int(text + length - lf - 1) : m_column + length;
+}
+
+void TEventMailWriter::value(const QString &text)
+{
+    AppendMailValue(m_buffer, text, m_column);
+}
+
+QString TEventMailWriter::dateTimeText(TDateTime dt)
+{
+    // Rows come by vehicle and newest first: the day rarely changes from one to the next.
+    const int day = dt.wholeDays();
+    if (day != m_day || m_dayText.isEmpty()) {
+        m_day = day;
+        m_dayText = m_options.Locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ');
+    }
+    return m_dayText + timeText(dt.days(), m_timeFormat, m_options.Locale);
+}
+
+void TEventMailWriter::endLine()
+{
+    m_buffer.append("\r\n", 2);
+    m_column = 0;
+}
+
+void TEventMailWriter::flush()
+{
+    if (!m_failed && m_out.write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    m_buffer.clear();
+}
+
+void TEventMailWriter::begin()
+{
+    m_buffer += "To: " + ToWin1250(MailHeaderAddress(m_options.AdminEmail));
+    endLine();
+    markup(kHeaderBlock);
+    markup("<DIV ALIGN=3DCENTER><FONT FACE=3DArial SIZE=3D2><STRONG>");
+    value(m_options.PeriodText);
+    markup("</STRONG></FONT></DIV>");
+    endLine();
+    markup("<TABLE WIDTH=3D\"100%\" BORDER=3D0 cellSpacing=3D0 cellPadding=3D1>");
+    endLine();
+    flush();
+}
+
+void TEventMailWriter::row(const TEventMailRow &r)
+{
+    if (m_failed)
+        return;
+    if (m_first || r.CarID != m_carID) {
+        m_first = false;
+        m_carID = r.CarID;
+        markup(kHeadRow);
+        endLine();
+        markup("<TD COLSPAN=3D8><FONT FACE=3DArial SIZE=3D2 COLOR=3D#FFFFFF><STRONG>");
+        value(r.CarName);
+        markup("</STRONG></FONT>");
+        endLine();
+        markup("</TR>");
+        endLine();
+        markup(kHeadRow);
+        endLine();
+        for (const char *title : kTitles) {
+            markup("<TD><FONT FACE=3DArial SIZE=3D1 COLOR=3D#FFFFFF>");
+            markup(title);
+            markup(kFontEnd);
+            endLine();
+        }
+        markup("</TR>");
+        endLine();
+    }
+    markup("<TR BGCOLOR=3D#FFFFFF>");
+    endLine();
+    markup("<TD><FONT FACE=3DArial SIZE=3D1><STRONG>");
+    value(r.EventType);
+    markup("</STRONG></FONT>");
+    endLine();
+    const QLocale &locale = m_options.Locale;
+    for (const QString &text : {dateTimeText(r.Start), durationText(r.DurationDays, m_timeFormat, locale),
+                                kilobytesText(r.DownloadedKB, m_point), kilobytesText(r.UploadedKB, m_point)}) {
+        markup(kSmall);
+        value(text);
+        markup(kFontEnd);
+        endLine();
+    }
+    switch (EventResultClass(r.Result)) {
+    case erSuccess: markup("<TD BGCOLOR=3D#BFFFBF>"); break;
+    case erInterrupted: markup("<TD BGCOLOR=3D#FFFFA6>"); break;
+    case erError: markup("<TD BGCOLOR=3D#FFBBBB>"); break;
+    }
+    endLine();
+    markup("<FONT FACE=3DArial SIZE=3D1>");
+    value(r.ResultText);
+    markup(kFontEnd);
+    endLine();
+    for (const QString *text : {&r.Description, &r.User}) {
+        markup(kSmall);
+        value(*text);
+        markup(kFontEnd);
+        endLine();
+    }
+    markup("</TR>");
+    endLine();
+    flush();
+}
+
+void TEventMailWriter::finish()
+{
+    markup(kHeadRow);
+    endLine();
+    markup("<TD COLSPAN=3D8>");
+    endLine();
+    markup("</TR>");
+    endLine();
+    markup("</TABLE>");
+    endLine();
+    markup("<FONT FACE=3DArial SIZE=3D1>");
+    value(dateTimeText(m_options.Now));
+    markup("\t\t");
+    value(m_options.Notice);
+    endLine();
+    markup("</BODY> ");
+    endLine();
+    markup("</HTML>");
+    endLine();
+    flush();
+}
+
+TEventMailResult WriteEventMailFile(const QString &path, const TEventMailOptions &options,
+                                    const TEventMailSource &source)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, path + QStringLiteral(": ") + file.errorString()};
+    TEventMailWriter writer(file, options);
+    writer.begin();
+    QString error;
+    if (!source([&writer](const TEventMailRow &row) { writer.row(row); }, &error)) {
+        file.cancelWriting();
+        return {false, error};
+    }
+    writer.finish();
+    if (writer.failed() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return {false, path + QStringLiteral(": ") + why};
+    }
+    return {};
+}
+
+bool OpenWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,528 @@
+// The vehicle events e-mail: the file byte for byte, the message read back by a small
+// MIME reader, values that must arrive as written, the header address, rows without an
+// end time, and what happens when the file or the rows cannot be had.
+#include "logs/omxcEventMail.h"
+#include "platform/displayformat.h"
+#include "settings/Win1250.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <array>
+
+namespace {
+
+const QLocale kCroatian(QLocale::Croatian, QLocale::Croatia);
+
+TEventMailOptions fixedOptions()
+{
+    TEventMailOptions o;
+    o.AdminEmail = QStringLiteral("dispecer@prijevoz.example");
+    o.PeriodText = QStringLiteral("1.3.2024.-2.3.2024.");
+    o.Now = TDateTime::fromParts(2024, 3, 5, 14, 7, 9);
+    o.Locale = kCroatian;
+    return o;
+}
+
+TEventMailRow mailRow(int car, const QString &name, const char *type, TDateTime start, std::optional<int> seconds,
+                      double down, double up, int result, const QString &resultText, const QString &description,
+                      const QString &user)
+{
+    TEventMailRow r;
+    r.CarID = car;
+    r.CarName = name;
+    r.EventType = QLatin1String(type);
+    r.Start = start;
+    if (seconds)
+        r.DurationDays = *seconds / 86400.0;
+    r.DownloadedKB = down;
+    r.UploadedKB = up;
+    r.Result = result;
+    r.ResultText = resultText;
+    r.Description = description;
+    r.User = user;
+    return r;
+}
+
+// Two vehicles in load order (vehicle ID, newest first): a finished transfer, an
+// interrupted on-line session without an end, and a failed GPRS transfer of a vehicle
+// whose name and description hold markup, "=41", non-ASCII letters and a long text.
+QList<TEventMailRow> twoVehicles()
+{
+    const auto at = [](int d, int h, int m, int s) { return TDateTime::fromParts(2024, 3, d, h, m, s); };
+    return {
+        mailRow(1000001, QStringLiteral("Kamion Čakovec"), "F", at(2, 9, 30, 5), 125, 1.5, 0.25, 0,
+                QStringLiteral("Ok"), QStringLiteral("Config"), QStringLiteral("daemon")),
+        mailRow(1000001, QStringLiteral("Kamion Čakovec"), "O", at(1, 23, 59, 59), std::nullopt, 0, 0, 238,
+                QStringLiteral("Korisnik prekinuo"), QString(), QStringLiteral("Željka")),
+        mailRow(1000007, QStringLiteral("Vozilo <A&B> =41"), "G", at(1, 7, 0, 0), 3600 + 61, 12345.678, 2.0, 250,
+                QString(), QStringLiteral("Prijenos \"zona\" 5 = 3+2, šifra €; Москва; a long description that "
+                                          "runs well past the limit of one line"),
+                QStringLiteral("ivo&ana")),
+    };
+}
+
+QByteArray writeToBuffer(const TEventMailOptions &options, const QList<TEventMailRow> &rows)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TEventMailWriter w(buffer, options);
+    w.begin();
+    for (const TEventMailRow &r : rows)
+        w.row(r);
+    w.finish();
+    return bytes;
+}
+
+TEventMailSource rowsSource(const QList<TEventMailRow> &rows)
+{
+    return [rows](const TEventMailSink &sink, QString *) {
+        for (const TEventMailRow &r : rows)
+            sink(r);
+        return true;
+    };
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// A small MIME reader: just enough to read the report the way a mail program does.
+struct MimeMessage {
+    QMap<QString, QString> headers;        // lower-case names, folded lines joined
+    QMap<QString, QString> partHeaders;
+    QByteArray partBody;                   // as transferred
+    QString error;
+};
+
+// Header lines up to a line of blanks; continuation lines (starting with a blank or tab)
+// belong to the header above.
+QMap<QString, QString> parseHeaders(const QList<QByteArray> &lines, int &i)
+{
+    QMap<QString, QString> headers;
+    QString last;
+    for (; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (line.trimmed().isEmpty()) {
+            ++i;
+            break;
+        }
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !last.isEmpty()) {
+            headers[last] += QLatin1Char(' ') + QString::fromLatin1(line.trimmed());
+            continue;
+        }
+        const int colon = int(line.indexOf(':'));
+        if (colon <= 0)
+            break;
+        last = QString::fromLatin1(line.left(colon)).toLower();
+        headers[last] = QString::fromLatin1(line.mid(colon + 1).trimmed());
+    }
+    return headers;
+}
+
+QString parameter(const QString &header, const QString &name)
+{
+    const QRegularExpression re(name + QStringLiteral("=\"([^\"]*)\""));
+    return re.match(header).captured(1);
+}
+
+MimeMessage parseMime(const QByteArray &bytes)
+{
+    MimeMessage m;
+    if (bytes.contains('\n') && bytes.count("\r\n") != bytes.count('\n')) {
+        m.error = QStringLiteral("a line not ended by CR LF");
+        return m;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    QList<QByteArray> plain;
+    for (const QByteArray &l : lines)
+        plain << (l.endsWith('\r') ? l.chopped(1) : l);
+    int i = 0;
+    m.headers = parseHeaders(plain, i);
+    const QString boundary = parameter(m.headers.value(QStringLiteral("content-type")), QStringLiteral("boundary"));
+    if (!m.headers.value(QStringLiteral("content-type")).startsWith(QLatin1String("multipart/")) || boundary.isEmpty()) {
+        m.error = QStringLiteral("not a multipart message");
+        return m;
+    }
+    const QByteArray delimiter = "--" + boundary.toLatin1();
+    while (i < plain.size() && plain[i].trimmed() != delimiter)
+        ++i;
+    if (i == plain.size()) {
+        m.error = QStringLiteral("no part");
+        return m;
+    }
+    ++i;
+    m.partHeaders = parseHeaders(plain, i);
+    QList<QByteArray> body;
+    for (; i < plain.size() && !plain[i].startsWith(delimiter); ++i)
+        body << plain[i];
+    m.partBody = body.join("\r\n");
+    return m;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray &in)
+{
+    QByteArray out;
+    for (const QByteArray &rawLine : in.split('\n')) {
+        QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
+        while (line.endsWith(' ') || line.endsWith('\t'))
+            line.chop(1);
+        bool soft = false;
+        for (int i = 0; i < line.size(); ++i) {
+            if (line[i] != '=') {
+                out += line[i];
+            } else if (i == line.size() - 1) {
+                soft = true;
+            } else {
+                bool ok = false;
+                out += char(line.mid(i + 1, 2).toInt(&ok, 16));
+                if (!ok)
+                    return "bad escape";
+                i += 2;
+            }
+        }
+        if (!soft)
+            out += "\r\n";
+    }
+    return out;
+}
+
+// The text of HTML without markup: character references and the four named ones.
+QString unescapeHtml(const QString &html)
+{
+    QString out;
+    static const QRegularExpression entity("&(amp|lt|gt|quot|#(\\d+));");
+    qsizetype from = 0;
+    for (auto it = entity.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(from, m.capturedStart() - from);
+        const QString name = m.captured(1);
+        if (name == "amp") out += '&';
+        else if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "quot") out += '"';
+        else out += QString::fromUcs4(std::array<char32_t, 1>{char32_t(m.captured(2).toUInt())}.data(), 1);
+        from = m.capturedEnd();
+    }
+    return out + html.mid(from);
+}
+
+// What a reader of the HTML sees.
+QString visibleText(const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText();
+}
+
+} // namespace
+
+class TestEventMail : public QObject {
+    Q_OBJECT
+private slots:
+    void twoVehiclesByteForByte()
+    {
+        const QByteArray written = writeToBuffer(fixedOptions(), twoVehicles());
+        const QString expectedPath = QStringLiteral(M4_SOURCE_DIR "/tests/logs/data/carevents_two_vehicles.eml");
+        const QByteArray expected = readFile(expectedPath);
+        if (written != expected) {
+            QFile actual(QDir::temp().filePath("carevents_two_vehicles.actual.eml"));
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(written);
+            QVERIFY2(!expected.isEmpty(), qPrintable(expectedPath));
+            const QList<QByteArray> a = written.split('\n'), b = expected.split('\n');
+            for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+                QVERIFY2(a[i] == b[i], qPrintable(QStringLiteral("line %1: %2 | expected %3")
+                                                     .arg(i + 1).arg(QString::fromLatin1(a[i]), QString::fromLatin1(b[i]))));
+            QCOMPARE(a.size(), b.size());
+        }
+        // Every line ends with CR LF, the file too.
+        QVERIFY(written.endsWith("</HTML>\r\n"));
+        QCOMPARE(written.count('\n'), written.count("\r\n"));
+    }
+
+    void readBackByAMimeReader()
+    {
+        const MimeMessage m = parseMime(writeToBuffer(fixedOptions(), twoVehicles()));
+        QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
+        QCOMPARE(m.headers.value("to"), QString("dispecer@prijevoz.example"));
+        QCOMPARE(m.headers.value("subject"), QString("Marivel vehicle events report"));
+        QCOMPARE(m.headers.value("x-unsent"), QString("1"));
+        QVERIFY(m.partHeaders.value("content-type").startsWith("text/html;"));
+        QCOMPARE(parameter(m.partHeaders.value("content-type"), "charset"), QString("windows-1250"));
+        QCOMPARE(m.partHeaders.value("content-transfer-encoding"), QString("quoted-printable"));
+
+        const QString html = FromWin1250(decodeQuotedPrintable(m.partBody));
+        QVERIFY(html.contains("<TABLE WIDTH=\"100%\" BORDER=0 cellSpacing=0 cellPadding=1>"));
+        QCOMPARE(html.count("<TD COLSPAN=8><FONT"), 2);           // one heading per vehicle
+        QCOMPARE(html.count("<TR BGCOLOR=#FFFFFF>"), 3);
+        // Result colours by class: success, interruption, error.
+        QCOMPARE(html.count("<TD BGCOLOR=#BFFFBF>"), 1);
+        QCOMPARE(html.count("<TD BGCOLOR=#FFFFA6>"), 1);
+        QCOMPARE(html.count("<TD BGCOLOR=#FFBBBB>"), 1);
+
+        // The values arrive as written.
+        const QString text = visibleText(html);
+        for (const QString &v : {QString("Kamion Čakovec"), QString("Vozilo <A&B> =41"), QString("Željka"),
+                                 QString("ivo&ana"), QString("Korisnik prekinuo"),
+                                 QString("Prijenos \"zona\" 5 = 3+2, šifra €; Москва; a long description that "
+                                         "runs well past the limit of one line"),
+                                 QString("1.3.2024.-2.3.2024.")})
+            QVERIFY2(text.contains(v), qPrintable(v));
+        QVERIFY(text.contains(QString("12345,678 Kb")));
+        QVERIFY(text.contains(kCroatian.toString(QTime(1, 1, 1), MailLongTimeFormat(kCroatian))));
+        QVERIFY(html.contains("<FONT FACE=Arial SIZE=1>"
+                              + MailDateTimeText(TDateTime::fromParts(2024, 3, 5, 14, 7, 9), kCroatian)
+                              + "\t\tMarivel 4 Administrator\r\n</BODY>\r\n</HTML>"));
+        // The vehicles in load order.
+        QVERIFY(text.indexOf("Kamion Čakovec") < text.indexOf("Vozilo <A&B> =41"));
+    }
+
+    void valuesArriveAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quoted-printable look-alike") << "=41=3D=";
+        QTest::newRow("markup") << "<B>bold</B> & <script>x</script>";
+        QTest::newRow("quotes") << "\"quoted\" 'single'";
+        QTest::newRow("Croatian letters") << "Čačak Šibenik Žminj đak ćup";
+        QTest::newRow("euro, in the code page") << "100 €";
+        QTest::newRow("Latin-1 letters of the code page") << "Café Müller 25°C ± 1 « » ×";
+        QTest::newRow("control characters") << QString("a\tb") + QChar(0x81) + QChar(0x7F) + "c";
+        QTest::newRow("outside the code page") << "Москва 東京 😀";
+        QTest::newRow("long") << QString("Vozilo s vrlo dugim imenom ").repeated(12);
+        QTest::newRow("long without blanks") << QString("ž=").repeated(80);
+        QTest::newRow("line break inside") << "prvi red\r\ndrugi red";
+        QTest::newRow("empty") << "";
+        QString latin;
+        for (char16_t c = 1; c < 0x250; ++c)
+            latin += QChar(c);
+        QTest::newRow("every character up to U+024F") << latin;
+        QTest::newRow("references only") << QString("Ж").repeated(40) + QString("😀").repeated(20);
+    }
+    void valuesArriveAsWritten()
+    {
+        QFETCH(QString, value);
+        for (int start : {0, 40, 74, 75, 90}) {
+            int column = start;
+            const QByteArray encoded = EncodeMailValue(value, column);
+            // Lines made by the value stay within 76 characters (a start beyond them
+            // breaks at once), every line break is a soft one, and only printable ASCII.
+            const QList<QByteArray> lines = encoded.split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                const QByteArray line = i + 1 < lines.size() ? lines[i].chopped(1) : lines[i];
+                const int length = int(line.size()) + (i == 0 ? start : 0);
+                if (i + 1 < lines.size()) {
+                    QVERIFY(lines[i].endsWith("=\r"));
+                    QVERIFY2(length <= 76 || (i == 0 && line == "="), line.constData());
+                } else {
+                    QVERIFY2(length <= 75 || line.isEmpty(), line.constData());
+                    QCOMPARE(column, length);
+                }
+                for (char c : line)
+                    QVERIFY(uchar(c) >= 0x20 && uchar(c) < 0x7F);
+            }
+            // A marker after the value, as the markup follows it in the file.
+            const QString html = FromWin1250(decodeQuotedPrintable(encoded + '#').chopped(3));
+            QCOMPARE(unescapeHtml(html), value);
+        }
+    }
+
+    // The report shows dates, times and durations as the grid does.
+    void datesAsTheGridShowsThem_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Croatian") << kCroatian;
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("English, 12 hours") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C") << QLocale::c();
+    }
+    void datesAsTheGridShowsThem()
+    {
+        QFETCH(QLocale, locale);
+        for (const TDateTime dt : {TDateTime::fromParts(2024, 3, 5, 14, 7, 9), TDateTime::fromParts(1999, 12, 31, 0, 0, 0),
+                                   TDateTime::fromParts(2024, 11, 22, 9, 5, 59)}) {
+            QCOMPARE(MailDateTimeText(dt, locale), DateTimeText(dt, locale));
+            QCOMPARE(MailLongTimeFormat(locale), LongTimeFormat(locale));
+        }
+        // A duration of a day and more shows the time of day, as the grid does.
+        TEventMailOptions o = fixedOptions();
+        o.Locale = locale;
+        QList<TEventMailRow> rows = twoVehicles().mid(0, 1);
+        rows[0].DurationDays = 1 + 3723.0 / 86400;
+        const QByteArray bytes = writeToBuffer(o, rows);
+        int column = 0;
+        const QByteArray shown = EncodeMailValue(LongTimeText(TDateTime::fromSeconds(3723), locale), column);
+        QVERIFY2(bytes.contains("<TD><FONT FACE=3DArial SIZE=3D1>" + shown + "</FONT>\r\n"), shown.constData());
+        const QString point = locale.decimalPoint();
+        QVERIFY(bytes.contains("   1" + point.toLatin1() + "500 Kb</FONT>"));
+    }
+
+    // Letters of the code page as its bytes, the rest as character references.
+    void codePageBytes()
+    {
+        int column = 0;
+        QCOMPARE(EncodeMailValue(QString("é°Č€šŽ") + QChar(0x81) + "Ж😀=", column),
+                 QByteArray("=E9=B0=C8=80=9A=8E&#129;&#1046;&#128512;=3D"));
+        QCOMPARE(column, 43);
+        // Half a surrogate pair is no character.
+        column = 0;
+        QCOMPARE(EncodeMailValue(QString(QChar(0xD83D)) + "x" + QChar(0xDE00), column), QByteArray("&#65533;x&#65533;"));
+    }
+
+    void markupStaysAsItStands()
+    {
+        TEventMailOptions o = fixedOptions();
+        QList<TEventMailRow> rows = twoVehicles();
+        rows[0].CarName = "K";
+        const QByteArray bytes = writeToBuffer(o, rows.mid(0, 1));
+        QVERIFY(bytes.contains("\r\n<TD COLSPAN=3D8><FONT FACE=3DArial SIZE=3D2 COLOR=3D#FFFFFF><STRONG>K</STRONG></FONT>\r\n"));
+        QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1 COLOR=3D#FFFFFF>Description</FONT>\r\n"));
+        QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1><STRONG>F</STRONG></FONT>\r\n"));
+        QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1>   1,500 Kb</FONT>\r\n"));
+        QVERIFY(bytes.contains("\r\n<TD BGCOLOR=3D#BFFFBF>\r\n<FONT FACE=3DArial SIZE=3D1>Ok</FONT>\r\n"));
+    }
+
+    void addressStaysOneHeader_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("toLine");
+        QTest::newRow("plain") << "admin@example.org" << QByteArray("To: admin@example.org");
+        QTest::newRow("CR LF and a header") << "a@b.example\r\nBcc: spy@evil.example"
+                                            << QByteArray("To: a@b.exampleBcc: spy@evil.example");
+        QTest::newRow("LF alone") << "a@b.example\nSubject: x" << QByteArray("To: a@b.exampleSubject: x");
+        QTest::newRow("CR alone, blank line") << "a@b.example\r\r\n\r\n<html>" << QByteArray("To: a@b.example<html>");
+    }
+    void addressStaysOneHeader()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, toLine);
+        TEventMailOptions o = fixedOptions();
+        o.AdminEmail = address;
+        const QByteArray bytes = writeToBuffer(o, twoVehicles());
+        QVERIFY(bytes.startsWith(toLine + "\r\nSubject: Marivel vehicle events report\r\n"));
+        const MimeMessage m = parseMime(bytes);
+        QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
+        QCOMPARE(m.headers.value("to"), QString::fromLatin1(toLine.mid(4)));
+        QVERIFY(!m.headers.contains("bcc"));
+        QCOMPARE(m.headers.value("subject"), QString("Marivel vehicle events report"));
+    }
+
+    void missingEndTimeGivesEmptyDuration()
+    {
+        QList<TEventMailRow> rows = twoVehicles().mid(1, 1);
+        const QByteArray bytes = writeToBuffer(fixedOptions(), rows);
+        int column = 0;
+        const QByteArray start = EncodeMailValue(MailDateTimeText(rows[0].Start, kCroatian), column);
+        QVERIFY(bytes.contains("SIZE=3D1>" + start + "</FONT>\r\n<TD><FONT FACE=3DArial SIZE=3D1></FONT>\r\n"));
+    }
+
+    void emptyPeriod()
+    {
+        const QByteArray bytes = writeToBuffer(fixedOptions(), {});
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), 31);                  // 30 lines and the final line break
+        QCOMPARE(lines[20], QByteArray("<BODY> \r"));
+        QCOMPARE(lines[21],
+                 QByteArray("<DIV ALIGN=3DCENTER><FONT FACE=3DArial SIZE=3D2><STRONG>1.3.2024.-2.3.2024.</STRONG></FONT></DIV>\r"));
+        QCOMPARE(lines[22], QByteArray("<TABLE WIDTH=3D\"100%\" BORDER=3D0 cellSpacing=3D0 cellPadding=3D1>\r"));
+        QCOMPARE(lines[23], QByteArray("<TR BGCOLOR=3D#1C2B8D>\r"));
+        QCOMPARE(lines[24], QByteArray("<TD COLSPAN=3D8>\r"));
+        QCOMPARE(lines[25], QByteArray("</TR>\r"));
+        QCOMPARE(lines[26], QByteArray("</TABLE>\r"));
+        QVERIFY(lines[27].startsWith("<FONT FACE=3DArial SIZE=3D1>"));
+        QCOMPARE(lines[28], QByteArray("</BODY> \r"));
+        QCOMPARE(lines[29], QByteArray("</HTML>\r"));
+        QCOMPARE(lines[30], QByteArray());
+    }
+
+    void fileReplacedOnlyWhenComplete()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("temp.eml");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+        old.close();
+
+        // Rows that cannot be had leave the old file.
+        const TEventMailResult failed = WriteEventMailFile(path, fixedOptions(), [](const TEventMailSink &sink, QString *error) {
+            sink(twoVehicles().first());
+            *error = "Table 'carevents' doesn't exist";
+            return false;
+        });
+        QVERIFY(!failed.Ok);
+        QCOMPARE(failed.ErrorText, QString("Table 'carevents' doesn't exist"));
+        QCOMPARE(readFile(path), QByteArray("old report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"temp.eml"});
+
+        const TEventMailResult ok = WriteEventMailFile(path, fixedOptions(), rowsSource(twoVehicles()));
+        QVERIFY2(ok.Ok, qPrintable(ok.ErrorText));
+        QCOMPARE(readFile(path), writeToBuffer(fixedOptions(), twoVehicles()));
+    }
+
+    void fileErrorIsReported()
+    {
+        QTemporaryDir dir;
+        // A folder that does not exist, and a "folder" that is a file.
+        QFile blocker(dir.filePath("plain"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        for (const QString &path : {dir.filePath("missing/temp.eml"), dir.filePath("plain/temp.eml")}) {
+            bool asked = false;
+            const TEventMailResult r = WriteEventMailFile(path, fixedOptions(), [&](const TEventMailSink &, QString *) {
+                asked = true;
+                return true;
+            });
+            QVERIFY(!r.Ok);
+            QVERIFY2(r.ErrorText.startsWith(path + ": "), qPrintable(r.ErrorText));
+            QVERIFY(r.ErrorText.size() > path.size() + 2);
+            QVERIFY(!asked);                          // no rows read for nothing
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    // Rows go to the device as they come: nothing waits for the end.
+    void writesRowByRow()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        TEventMailWriter w(buffer, fixedOptions());
+        w.begin();
+        qint64 before = buffer.size();
+        QVERIFY(before > 0);
+        for (const TEventMailRow &r : twoVehicles()) {
+            w.row(r);
+            QVERIFY(buffer.size() > before);
+            QVERIFY(bytes.endsWith("</TR>\r\n"));
+            before = buffer.size();
+        }
+        w.finish();
+        QVERIFY(!w.failed());
+    }
+
+    void failedDeviceIsTold()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);            // writes fail
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device not open|ReadOnly device"));
+        TEventMailWriter w(buffer, fixedOptions());
+        w.begin();
+        w.row(twoVehicles().first());
+        w.finish();
+        QVERIFY(w.failed());
+    }
+};
+
+QTEST_MAIN(TestEventMail)
+#include "tst_eventmail.moc"
