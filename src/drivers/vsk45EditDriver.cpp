@@ -1,4 +1,5 @@
 #include "drivers/vsk45EditDriver.h"
+#include "platform/entermoves.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "drivers/omxcDriverList.h"
@@ -283,17 +284,10 @@ bool TfrmEditDriver::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmEditDriver::FormKeyPress(QWidget *control, int key)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    if (!IsEnterKey(key))
         return false;
     const QList<QWidget *> chain = enterChain();
-    const int at = int(chain.indexOf(control));
-    for (int step = 1; at >= 0 && step < chain.size(); ++step) {
-        QWidget *next = chain.at((at + step) % chain.size());
-        if (next->isEnabled() && next->isVisible()) {
-            next->setFocus(Qt::TabFocusReason);
-            break;
-        }
-    }
+    FocusNextInChain(chain, control, this);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "users/vsk45EditUser.h"
+#include "platform/entermoves.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "platform/prompt.h"
@@ -188,18 +189,11 @@ bool TfrmEditUser::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmEditUser::FormKeyPress(QWidget *control, int key)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    if (!IsEnterKey(key))
         return false;
     const QList<QWidget *> chain = {edtName, edtGroup, cxButton1, cbAdministrator, cbCallOnline,
                                     cbWatchAlarm, cbSMSSend, btnChangePassword, btnOk, btnCancel};
-    const int at = chain.indexOf(control);
-    for (int step = 1; at >= 0 && step < chain.size(); ++step) {
-        QWidget *next = chain.at((at + step) % chain.size());
-        if (next->isEnabled() && next->isVisibleTo(this)) {
-            next->setFocus(Qt::TabFocusReason);
-            break;
-        }
-    }
+    FocusNextInChain(chain, control, this);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "vehicles/vsk45CarTypeEdit.h"
+#include "platform/entermoves.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "platform/ledindicator.h"
@@ -28,7 +29,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -1130,15 +1130,8 @@ bool TfrmCarTypeEdit::eventFilter(QObject *watched, QEvent *event)
         highlightRow(-1);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched->isWidgetType()) {
-            // On to the next field; the page tabs are passed over.
-            QTabBar *tabBar = pcCarType->tabBar();
-            for (int step = 0; step < 8; ++step) {
-                focusNextChild();
-                QWidget *now = QApplication::focusWidget();
-                if (now != tabBar && !tabBar->isAncestorOf(now))
-                    break;
-            }
+        if (IsEnterKey(key->key()) && watched->isWidgetType()) {
+            FocusNextPassingTabBars(this);
             return true;
         }
     }

@@ -1,4 +1,5 @@
 #include "vehicles/vsk45EditCar.h"
+#include "platform/entermoves.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "login/omxcUser.h"
@@ -28,7 +29,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -479,7 +479,7 @@ bool TfrmEditCar::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmEditCar::FormKeyPress(QWidget *control, QKeyEvent *key)
 {
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!IsEnterKey(key->key()))
         return false;
     if (control == edtLink && (key->modifiers() & Qt::ControlModifier)) {
         edtLinkOpen();
@@ -492,14 +492,7 @@ bool TfrmEditCar::FormKeyPress(QWidget *control, QKeyEvent *key)
             pressed->click();
         return true;
     }
-    // Like Tab, but the page tabs are passed over.
-    QWidget *start = focusWidget();
-    for (int step = 0; step < 8; ++step) {
-        focusNextPrevChild(true);
-        QWidget *now = focusWidget();
-        if (!qobject_cast<QTabBar *>(now) || now == start)
-            break;
-    }
+    FocusNextPassingTabBars(this);
     return true;
 }
 
