@@ -1,7 +1,7 @@
 // "Alarm generator settings" with 10 000 vehicles: a rule that gets every vehicle checked
 // is saved when the focus leaves it (10 000 alarmgencar rows), and is read back into the
 // vehicle tree when it gains the focus again. Against one 10 000-row INSERT ... SELECT on
-// the same server, in the same rounds. Best of 3 each. The last line is
+// the same server, in the same rounds. Best of 5 each. The last line is
 // "ratio <ours / INSERT ... SELECT>" (target: at most 2).
 #include "benchdb.h"
 #include "alarms/omxcAlarmGen.h"
@@ -20,7 +20,7 @@
 namespace {
 const int kCars = 10000;
 const int kGroups = 50;
-const int kRounds = 3;
+const int kRounds = 5;
 
 void fill(TZConnection *c, TOMXStorage &store)
 {

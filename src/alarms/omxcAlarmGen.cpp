@@ -8,7 +8,7 @@
 namespace {
 
 // Member rows go in a few multi-row statements, never one statement per row.
-constexpr int kRowsPerInsert = 5000;
+constexpr int kRowsPerInsert = 20000;
 constexpr int kIDsPerDelete = 1000;
 
 QString quoted(int value)
