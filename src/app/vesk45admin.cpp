@@ -2,6 +2,7 @@
 #include "app/omxcSingleInstance.h"
 #include "app/omxcTermination.h"
 #include "app/vsk45Admin.h"
+#include "base/omxcCommandLine.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
 #include "platform/application.h"
@@ -12,8 +13,50 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+TProgramHelp consoleHelp()
+{
+    TProgramHelp help;
+    help.Name = QStringLiteral("vesk45admin");
+    help.Usage = {QStringLiteral("[OPTION]... [USERID [PASSWORD]]")};
+    help.Description = QStringLiteral(
+        "The administrator's console of a Marivel 4 vehicle-tracking installation.\n"
+        "With a user ID (and the user's password) it logs in without showing the log-in\n"
+        "window. A second start on the same desktop brings the running console forward.\n"
+        "A password that begins with '-' follows '--': vesk45admin -- 1000001 -secret\n"
+        "\n"
+        "The database connection comes from veskdb.ini in the data folder\n"
+        "($MARIVEL4_DATA_DIR, otherwise ~/.local/share/Marivel4).");
+    help.Options = {{QStringLiteral("-platform NAME"),
+                     QStringLiteral("Qt's window system plugin (xcb, wayland, offscreen); Qt's other\n"
+                                    "standard options (-display, -style, -reverse, ...) are taken too")}};
+    help.Epilogue = QStringLiteral(
+        "Exit status: 0 when the console was closed, the log-in cancelled or a running\n"
+        "console brought forward; 1 when connecting or logging in failed; 2 for a wrong\n"
+        "command line.");
+    return help;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Answered before the window system is touched: these work without a display.
+    const TParsedArguments parsed = ParseArguments(ArgumentList(argc, argv), QtGuiOptions());
+    switch (parsed.Result) {
+    case TParsedArguments::Help:
+        return ShowHelp(consoleHelp());
+    case TParsedArguments::Version:
+        return ShowVersion(consoleHelp().Name);
+    case TParsedArguments::Error:
+        return UsageError(consoleHelp(), parsed.ErrorText);
+    case TParsedArguments::Run:
+        break;
+    }
+    if (parsed.Positional.size() > 2)
+        return UsageError(consoleHelp(), QStringLiteral("extra operand '%1'").arg(parsed.Positional.at(2)));
+
     TApplication app(argc, argv);
     const QString title = TfrmAdmin::Title();
 
@@ -48,7 +91,7 @@ int main(int argc, char **argv)
     auto frmAdmin = std::make_unique<TfrmAdmin>(context);
     frmAdmin->hide();
     frmAdmin->setWindowTitle(title);
-    frmAdmin->setCommandLine(QApplication::arguments().mid(1));
+    frmAdmin->setCommandLine(parsed.Positional);
     QObject::connect(&instance, &TSingleInstance::showRequested, frmAdmin.get(), &TfrmAdmin::WMShowInstance);
     // One orderly close, then the program ends whatever the close said.
     QObject::connect(&termination, &TTerminationWatcher::terminationRequested, frmAdmin.get(), [&] {

@@ -2,6 +2,7 @@
 // console's "Vehicle events" window writes, reading "veskdb.ini" from the data folder.
 //   m4report events --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--to-address ADDRESS]
 #include "app/omxcAdminSettings.h"
+#include "base/omxcCommandLine.h"
 #include "db/omxcDirQuery.h"
 #include "logs/omxcCarEvents.h"
 #include "logs/omxcEventMail.h"
@@ -22,13 +23,23 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: m4report events --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--to-address ADDRESS]\n"
-    "Writes the vehicle events whose start lies from the first day up to and including the\n"
-    "last day as an unsent e-mail (the console's report) to FILE.\n"
-    "The connection comes from veskdb.ini in the data folder (MARIVEL4_DATA_DIR, or Marivel4\n"
-    "under the user's data location); the address defaults to AdminEmail of veskadmin.ini.\n"
-    "Exit status 0 on success, 1 when the report could not be made, 2 on a usage error.\n";
+TProgramHelp reportHelp()
+{
+    TProgramHelp help;
+    help.Name = QStringLiteral("m4report");
+    help.Usage = {QStringLiteral("events --from YYYY-MM-DD --to YYYY-MM-DD --out FILE [--to-address ADDRESS]")};
+    help.Description = QStringLiteral(
+        "Writes the vehicle events whose start lies from the first day up to and including the\n"
+        "last day as an unsent e-mail (the console's report) to FILE.\n"
+        "The connection comes from veskdb.ini in the data folder (MARIVEL4_DATA_DIR, or Marivel4\n"
+        "under the user's data location); the address defaults to AdminEmail of veskadmin.ini.");
+    help.Options = {{QStringLiteral("--from YYYY-MM-DD"), QStringLiteral("the first day of the period")},
+                    {QStringLiteral("--to YYYY-MM-DD"), QStringLiteral("the last day of the period")},
+                    {QStringLiteral("--out FILE"), QStringLiteral("the .eml file to write")},
+                    {QStringLiteral("--to-address ADDRESS"), QStringLiteral("the report's recipient")}};
+    help.Epilogue = QStringLiteral("Exit status 0 on success, 1 when the report could not be made, 2 on a usage error.");
+    return help;
+}
 
 int fail(int status, const QString &message)
 {
@@ -51,7 +62,6 @@ struct Arguments {
     QString command;
     QString from, to, out, address;
     bool fromGiven = false, toGiven = false, outGiven = false, addressGiven = false;
-    bool help = false;
 };
 
 // Empty on success, otherwise what is wrong.
@@ -64,10 +74,6 @@ QString parse(const QStringList &args, Arguments &a)
                               {"--to-address", &a.address, &a.addressGiven}};
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            a.help = true;
-            return {};
-        }
         if (!arg.startsWith(QLatin1Char('-'))) {
             if (!a.command.isEmpty())
                 return QStringLiteral("unexpected argument \"%1\"").arg(arg);
@@ -102,12 +108,12 @@ QString parse(const QStringList &args, Arguments &a)
         *match->given = true;
     }
     if (a.command.isEmpty())
-        return QStringLiteral("no command (the only one is \"events\"); see --help");
+        return QStringLiteral("no command (the only one is \"events\")");
     if (a.command != QLatin1String("events"))
         return QStringLiteral("unknown command \"%1\" (the only one is \"events\")").arg(a.command);
     for (const Option &o : options)
         if (!*o.given && o.value != &a.address)
-            return QStringLiteral("%1 is missing; see --help").arg(QLatin1String(o.name));
+            return QStringLiteral("%1 is missing").arg(QLatin1String(o.name));
     if (a.out.isEmpty())
         return QStringLiteral("--out needs a file name");
     return {};
@@ -142,13 +148,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Failures are told in one line below, not by the layers' logging.
     QLoggingCategory::setFilterRules(QStringLiteral("m4.*=false"));
+    const TProgramHelp help = reportHelp();
+    const QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> status = HandleStandardOptions(
+            help, args, {"--from", "--to", "--out", "--to-address"}))
+        return *status;
     Arguments a;
-    if (const QString error = parse(app.arguments().mid(1), a); !error.isEmpty())
-        return fail(2, error);
-    if (a.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (const QString error = parse(args, a); !error.isEmpty())
+        return fail(2, QStringLiteral("%1 (%2)").arg(error, UsageText(help).trimmed()));
     const std::optional<QDate> from = parseDay(a.from), to = parseDay(a.to);
     if (!from)
         return fail(2, QStringLiteral("--from \"%1\" is not a day of the form YYYY-MM-DD").arg(a.from));

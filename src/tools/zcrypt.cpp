@@ -2,6 +2,7 @@
 //   zcrypt encrypt IN OUT [--password TEXT]
 //   zcrypt decrypt IN OUT [--password TEXT]
 // Without --password the console's container password is used.
+#include "base/omxcCommandLine.h"
 #include "settings/ZCrypt.h"
 #include <QCoreApplication>
 #include <QStringList>
@@ -9,14 +10,20 @@
 
 namespace {
 
-int usage()
+TProgramHelp zcryptHelp()
 {
-    std::fputs("usage: zcrypt encrypt IN OUT [--password TEXT]\n"
-               "       zcrypt decrypt IN OUT [--password TEXT]\n"
-               "Without --password the container password of the console is used\n"
-               "(MARIVEL4_CONTAINER_PASSWORD, or the built-in default).\n",
-               stderr);
-    return 2;
+    TProgramHelp help;
+    help.Name = QStringLiteral("zcrypt");
+    help.Usage = {QStringLiteral("encrypt IN OUT [--password TEXT]"), QStringLiteral("decrypt IN OUT [--password TEXT]")};
+    help.Description = QStringLiteral(
+        "Enciphers IN into the ZC1 container OUT, or deciphers the container IN into OUT,\n"
+        "and prints the outcome (\"Crypted!\", \"Decrypted!\", \"Bad password.\", ...).");
+    help.Options = {{QStringLiteral("--password TEXT"),
+                     QStringLiteral("the container's password; without it the console's one is used\n"
+                                    "(MARIVEL4_CONTAINER_PASSWORD, or the built-in default)")}};
+    help.Epilogue = QStringLiteral("Exit status: 0 on success, 1 when the file could not be enciphered or\n"
+                                   "deciphered, 2 for a wrong command line.");
+    return help;
 }
 
 } // namespace
@@ -24,33 +31,26 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-
-    QStringList positional;
-    QString password;
-    bool passwordGiven = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--password")) {
-            if (passwordGiven || i + 1 >= args.size())
-                return usage();
-            password = args.at(++i);
-            passwordGiven = true;
-        } else if (a.startsWith(QLatin1String("--password="))) {
-            if (passwordGiven)
-                return usage();
-            password = a.mid(int(qstrlen("--password=")));
-            passwordGiven = true;
-        } else if (a.startsWith(QLatin1String("--")) || (a.startsWith(QLatin1Char('-')) && a.size() > 1)) {
-            return usage();
-        } else {
-            positional.append(a);
-        }
+    const TProgramHelp help = zcryptHelp();
+    const QString passwordOption = QStringLiteral("--password");
+    const TParsedArguments parsed = ParseArguments(app.arguments().mid(1), {{passwordOption, true}});
+    switch (parsed.Result) {
+    case TParsedArguments::Help:
+        return ShowHelp(help);
+    case TParsedArguments::Version:
+        return ShowVersion(help.Name);
+    case TParsedArguments::Error:
+        return UsageError(help, parsed.ErrorText);
+    case TParsedArguments::Run:
+        break;
     }
+    if (parsed.count(passwordOption) > 1)
+        return UsageError(help, QStringLiteral("--password given twice"));
+    const QStringList &positional = parsed.Positional;
     if (positional.size() != 3)
-        return usage();
-    if (!passwordGiven)
-        password = ContainerPassword();
+        return UsageError(help, positional.size() < 3 ? QStringLiteral("missing operand")
+                                                       : QStringLiteral("extra operand '%1'").arg(positional.at(3)));
+    const QString password = parsed.isSet(passwordOption) ? parsed.value(passwordOption) : ContainerPassword();
 
     const QString &command = positional.at(0);
     QString outcome;
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
         outcome = DecryptFile(positional.at(1), positional.at(2), password);
         success = QLatin1String(ZCryptText::Decrypted);
     } else {
-        return usage();
+        return UsageError(help, QStringLiteral("unknown command '%1'").arg(command));
     }
     std::fprintf(stdout, "%s\n", outcome.toLocal8Bit().constData());
     return outcome == success ? 0 : 1;
