@@ -35,11 +35,12 @@ public:
 
     bool isRunning() const { return m_thread != nullptr; }
     QString storePath() const { return m_storePath; }
+    // Not while a backup runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void FormShow();
