@@ -269,8 +269,10 @@ void TfrmBackUp::setRunning(bool running)
     btnCancel->setVisible(running);
     btnCancel->setEnabled(running);
     if (running) {
+        btnCancel->setFocus();
         tmProgress->start();
     } else {
+        btnStartBackup->setFocus();
         tmProgress->stop();
         sbPanels[0]->setText(QStringLiteral("Idle"));
         sbPanels[1]->clear();
