@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <bzlib.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +26,8 @@ const QString kStorePath = QStringLiteral("StorePath");
 const QString kDumpProgram = QStringLiteral("DumpProgram");
 
 constexpr qint64 kReadChunk = 1 << 20;
+// Dump text read ahead of the compressor at most.
+constexpr qint64 kQueueLimit = 64 << 20;
 constexpr int kOutBuffer = 512 * 1024;
 constexpr int kTailKeep = 512;
 constexpr int kStderrKeep = 16 * 1024;
@@ -133,6 +139,80 @@ private:
     bool m_open = false;
     qint64 m_written = 0;
     QString m_error;
+};
+
+// Chunks of dump text on their way from the pipe to the compressor.
+class TChunkQueue {
+public:
+    explicit TChunkQueue(qint64 limit) : m_limit(limit) {}
+    // Waits while the queue is full; false once aborted.
+    bool push(QByteArray chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_aborted || m_bytes < m_limit; });
+        if (m_aborted)
+            return false;
+        m_bytes += chunk.size();
+        m_chunks.push_back(std::move(chunk));
+        m_ready.notify_one();
+        return true;
+    }
+    // Waits for a chunk; false at the end of the text or once aborted.
+    bool pop(QByteArray &chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return m_aborted || m_closed || !m_chunks.empty(); });
+        if (m_aborted || m_chunks.empty())
+            return false;
+        chunk = std::move(m_chunks.front());
+        m_chunks.pop_front();
+        m_bytes -= chunk.size();
+        m_space.notify_one();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_all();
+    }
+    void abort()
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+        m_chunks.clear();
+        m_ready.notify_all();
+        m_space.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_space;
+    std::deque<QByteArray> m_chunks;
+    qint64 m_bytes = 0;
+    const qint64 m_limit;
+    bool m_closed = false;
+    bool m_aborted = false;
+};
+
+// Ends the compressor thread on every way out: finish() after the whole text, abort()
+// to drop the rest.
+struct TJoin {
+    TChunkQueue &queue;
+    std::thread &thread;
+    ~TJoin() { abort(); }
+    void finish()
+    {
+        queue.close();
+        if (thread.joinable())
+            thread.join();
+    }
+    void abort()
+    {
+        queue.abort();
+        if (thread.joinable())
+            thread.join();
+    }
 };
 
 // Removes the run's files on every way out, unless kept.
@@ -353,13 +433,31 @@ TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress
         return failed(QStringLiteral("Cannot start %1: %2").arg(QDir::toNativeSeparators(job.DumpProgram),
                                                                 dump.errorString()));
 
+    // The compressor works on its own thread, so that the dump never waits for it while
+    // the queue has room.
+    TChunkQueue queue(kQueueLimit);
+    std::atomic<qint64> written{0};
+    bool compressFailed = false;
+    std::thread compressor([&] {
+        QByteArray chunk;
+        while (queue.pop(chunk)) {
+            if (!bz.write(chunk.constData(), chunk.size())) {
+                compressFailed = true;
+                queue.abort();
+                return;
+            }
+            written = bz.written();
+        }
+    });
+    TJoin joinCompressor{queue, compressor};
+
     TBackupProgress p;
     QByteArray err;
     QByteArray tail;
-    std::vector<char> chunk(kReadChunk);
-    auto stop = [&dump] {
+    auto stop = [&] {
         dump.kill();
         dump.waitForFinished(-1);
+        joinCompressor.abort();
     };
     // The first messages tell what went wrong; later ones are dropped.
     auto keepStderr = [&] {
@@ -373,18 +471,16 @@ TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress
             r.Cancelled = true;
             return failed(QStringLiteral("Cancelled"));
         }
-        const qint64 n = dump.bytesAvailable() > 0 ? dump.read(chunk.data(), kReadChunk) : 0;
-        if (n > 0) {
-            if (!bz.write(chunk.data(), n)) {
+        if (dump.bytesAvailable() > 0) {
+            QByteArray data = dump.read(std::min<qint64>(dump.bytesAvailable(), kReadChunk));
+            const qint64 n = data.size();
+            tail = n >= kTailKeep ? data.right(kTailKeep) : (tail + data).right(kTailKeep);
+            p.DumpBytes += n;
+            if (!queue.push(std::move(data))) {
                 stop();
                 return failed(bz.error());
             }
-            if (n >= kTailKeep)
-                tail = QByteArray(chunk.data() + n - kTailKeep, kTailKeep);
-            else
-                tail = (tail + QByteArray(chunk.data(), int(n))).right(kTailKeep);
-            p.DumpBytes += n;
-            p.WrittenBytes = bz.written();
+            p.WrittenBytes = written;
             if (progress)
                 progress(p);
             keepStderr();
@@ -398,16 +494,24 @@ TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress
     keepStderr();
     r.DumpBytes = p.DumpBytes;
 
+    QString dumpError;
     if (dump.exitStatus() != QProcess::NormalExit)
-        return failed(withStderr(QStringLiteral("The dump program stopped abnormally"), err));
-    if (dump.exitCode() != 0)
-        return failed(withStderr(QStringLiteral("The dump program ended with code %1").arg(dump.exitCode()), err));
-    if (!lastLine(tail).startsWith("-- Dump completed"))
-        return failed(withStderr(QStringLiteral("The dump is incomplete (no completion line)"), err));
+        dumpError = QStringLiteral("The dump program stopped abnormally");
+    else if (dump.exitCode() != 0)
+        dumpError = QStringLiteral("The dump program ended with code %1").arg(dump.exitCode());
+    else if (!lastLine(tail).startsWith("-- Dump completed"))
+        dumpError = QStringLiteral("The dump is incomplete (no completion line)");
+    if (!dumpError.isEmpty()) {
+        joinCompressor.abort();
+        return failed(withStderr(dumpError, err));
+    }
 
     p.phase = TBackupProgress::Zipping;
     if (progress)
         progress(p);
+    joinCompressor.finish();
+    if (compressFailed)
+        return failed(bz.error());
     if (!bz.finish())
         return failed(bz.error());
     if (!out.flush() || ::fsync(out.handle()) != 0)
