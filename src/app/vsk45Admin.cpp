@@ -13,6 +13,7 @@
 #include "drivers/vsk45DriversEvents.h"
 #include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
+#include "maint/vsk45BackUp.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
@@ -195,6 +196,7 @@ void TfrmAdmin::createActions()
     plugAction(acUserDelete, [this] { acUserDeleteExecute(); });
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
     plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
+    plugAction(acBackUp, [this] { acBackUpExecute(); });
     plugAction(acDriverNew, [this] { acDriverNewExecute(); });
     plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
     plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
@@ -393,6 +395,13 @@ void TfrmAdmin::acUserGroupsExecute(QWidget *parent)
     frm.exec();
     // Users show their group's name.
     acRefreshUsers->trigger();
+}
+
+void TfrmAdmin::acBackUpExecute()
+{
+    TfrmBackUp frm(this);
+    frm.setContext(m_context);
+    frm.exec();
 }
 
 void TfrmAdmin::acAlarmGeneratorExecute()

@@ -122,6 +122,7 @@ private:
     void runUserEditor(TfrmEditUser &frm);
     void acUserGroupsExecute(QWidget *parent);
     void acAlarmGeneratorExecute();
+    void acBackUpExecute();
     void acCarControlExecute();
     void acCarNewExecute();
     void acCarEditExecute();

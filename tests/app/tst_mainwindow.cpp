@@ -330,12 +330,12 @@ void TestMainWindow::actionTable()
     QCOMPARE(frm.actions().size(), expected.size() + 6);
 
     // Built now: settings, About, the panel openers, the list and monitor refreshes, the
-    // user-events log, the user and vehicle editors, the monitor's two commands and Exit.
+    // user-events log, the user and vehicle editors, the monitor's two commands, the backup and Exit.
     for (const char *name : {"acSettings", "acAbout", "acUserStatus", "acGPRSStatus", "acRefreshUsers",
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acCarNew",
                              "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
-                             "acCarControl", "dxBarButton11"}) {
+                             "acCarControl", "acBackUp", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
@@ -348,7 +348,7 @@ void TestMainWindow::actionTable()
                              "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
         QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acBackUp", "acMaintain"}) {
+    for (const char *name : {"acMaintain"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
@@ -357,10 +357,11 @@ void TestMainWindow::actionTable()
     // The vehicle events log is built.
     QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     int calls = 0;
-    QAction *backUp = act(&frm, "acBackUp");
-    frm.plugAction(backUp, [&] { ++calls; });
-    QVERIFY(backUp->isEnabled());
-    backUp->trigger();
+    QAction probe(&frm);
+    probe.setEnabled(false);
+    frm.plugAction(&probe, [&] { ++calls; });
+    QVERIFY(probe.isEnabled());
+    probe.trigger();
     QCOMPARE(calls, 1);
 }
 
@@ -370,7 +371,8 @@ void TestMainWindow::handlerErrorsAreShown()
     auto frm = startConsole();
     QVERIFY(frm);
     // A handler whose write fails: the server's error is shown, the console goes on.
-    QAction *backUp = act(frm.get(), "acBackUp");
+    QAction probe(frm.get());
+    QAction *backUp = &probe;
     frm->plugAction(backUp, [&] {
         TOMXDirQuery q(frm->context().connection());
         q.SQL = QStringLiteral("INSERT INTO no_such_table SET A=1");
