@@ -335,7 +335,7 @@ void TestMainWindow::actionTable()
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acCarNew",
                              "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
-                             "acCarControl", "dxBarButton11"}) {
+                             "acCarControl", "acMaintain", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
@@ -348,7 +348,7 @@ void TestMainWindow::actionTable()
                              "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
         QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
     // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acBackUp", "acMaintain"}) {
+    for (const char *name : {"acBackUp"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
         frm.setActionEnabled(a, true);
