@@ -248,10 +248,9 @@ struct TCrossing {
 
 // The engine records of one vehicle as the lookup "latest at or before a time" sees
 // them: one value per distinct time, that of the row the server returns first for
-// ORDER BY MotorTime DESC; and the latest value before the period.
+// ORDER BY MotorTime DESC. Before the first of them the engine counts as off.
 struct TMotorRows {
     std::vector<std::pair<QByteArray, int>> times;   // ascending
-    int before = 0;
 };
 
 QString quoted(const QByteArray &value) { return QLatin1Char('"') + EscapeSQL(QString::fromUtf8(value)) + QLatin1Char('"'); }
@@ -362,7 +361,8 @@ struct TOMXRepair::Pass {
     }
 
     // Walks the vehicle's positions in time order: step(position, index, next or null).
-    // Stops before a position when a cancel is asked for.
+    // Stops before a position when a cancel is asked for. With three columns (time and
+    // coordinates) the coordinates come as numbers; with the speed as well, as text.
     template <typename Step>
     void walk(const QString &columns, int fieldCount, Step step)
     {
@@ -377,10 +377,12 @@ struct TOMXRepair::Pass {
             p.time.set(row[0], lengths[0]);
             p.x.set(row[1], lengths[1]);
             p.y.set(row[2], lengths[2]);
-            if (fieldCount > 3)
+            if (fieldCount > 3) {
                 p.speed.set(row[3], lengths[3]);
-            p.fx = coordinateOf(p.x);
-            p.fy = coordinateOf(p.y);
+            } else {
+                p.fx = coordinateOf(p.x);
+                p.fy = coordinateOf(p.y);
+            }
             return true;
         };
         if (ahead.size() < size_t(kReadAhead))
@@ -503,8 +505,8 @@ struct TOMXRepair::Pass {
                  const int speed = speedOf(p.speed);
                  if (previousSpeed < 10 && speed >= 10) {
                      driveOffTime = p.time.bytes();
-                     driveOffX = p.fx;
-                     driveOffY = p.fy;
+                     driveOffX = coordinateOf(p.x);
+                     driveOffY = coordinateOf(p.y);
                  }
                  if (previousSpeed < 350 && speed >= 350)
                      crossings.push_back({p.time.bytes(), driveOffTime, driveOffX, driveOffY});
@@ -518,7 +520,7 @@ struct TOMXRepair::Pass {
         for (const TCrossing &c : crossings) {
             while (k < motor.times.size() && motor.times[k].first <= c.time)
                 ++k;
-            const int value = k > 0 ? motor.times[k - 1].second : motor.before;
+            const int value = k > 0 ? motor.times[k - 1].second : 0;
             if (value >= 1)
                 continue;
             if (o.TestMode) {
@@ -554,21 +556,19 @@ struct TOMXRepair::Pass {
         reportPending();
     }
 
+    // The vehicle's engine records of the period and those of the last time before it, in
+    // one statement.
     TMotorRows readMotor()
     {
         TMotorRows rows;
-        const QString car = QStringLiteral("SELECT MotorTime,MotorValue FROM motor WHERE CarID=\"%1\" AND ")
-                                .arg(EscapeSQL(carID));
+        const QString car = QStringLiteral("CarID=\"%1\"").arg(EscapeSQL(carID));
         const QString start = QLatin1Char('"') + DateTimeToSQL(o.Start.datePart()) + QLatin1Char('"');
         const QString end = QLatin1Char('"') + DateTimeToSQL(o.End.datePart().addDays(1)) + QLatin1Char('"');
-        TOMXDirQuery q(conn);
-        q.SQL = car + QStringLiteral("MotorTime<%1 ORDER BY MotorTime DESC LIMIT 1").arg(start);
-        q.Open();
-        if (q.Failed())
-            throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
-        rows.before = StrToIntDef(q.FieldByIndex(1), 0);
         TRowStream stream(conn);
-        stream.open(car + QStringLiteral("MotorTime>=%1 AND MotorTime<%2 ORDER BY MotorTime DESC").arg(start, end));
+        stream.open(QStringLiteral("SELECT MotorTime,MotorValue FROM motor WHERE %1 AND MotorTime<%2 AND "
+                                   "MotorTime>=IFNULL((SELECT MAX(MotorTime) FROM motor WHERE %1 AND MotorTime<%3), %3) "
+                                   "ORDER BY MotorTime DESC")
+                        .arg(car, end, start));
         unsigned long *lengths = nullptr;
         while (MYSQL_ROW row = stream.next(lengths)) {
             if (!row[0])
