@@ -272,6 +272,7 @@ struct TOMXRepair::Pass {
     bool auxFailed = false;
     TSecondsParser seconds;
     std::vector<TPosition> ahead;
+    TPosition spare[3];
 
     // The vehicle being walked.
     QString carID;
@@ -360,9 +361,10 @@ struct TOMXRepair::Pass {
         return q.Failed() ? -1 : StrToInt64Def(q.FieldByIndex(0), -1);
     }
 
-    // Walks the vehicle's positions in time order: step(position, index, next or null).
-    // Stops before a position when a cancel is asked for. With three columns (time and
-    // coordinates) the coordinates come as numbers; with the speed as well, as text.
+    // Walks the vehicle's positions in time order: step(position, index, previous or null,
+    // next or null). Stops before a position when a cancel is asked for. With three columns
+    // (time and coordinates) the coordinates come as numbers; with the speed as well, as
+    // text.
     template <typename Step>
     void walk(const QString &columns, int fieldCount, Step step)
     {
@@ -391,27 +393,30 @@ struct TOMXRepair::Pass {
         while (buffered < ahead.size() && fetch(ahead[buffered]))
             ++buffered;
         positions = stream.ended() ? qint64(buffered) : countPositions();
+        // The rows read ahead, then three turns of storage for the rest: the previous, the
+        // current and the next position never share one.
         size_t taken = 0;
-        auto next = [&](TPosition &p) {
-            if (taken < buffered) {
-                std::swap(p, ahead[taken++]);
-                return true;
-            }
-            return !stream.ended() && fetch(p);
+        int turn = 0;
+        auto next = [&]() -> const TPosition * {
+            if (taken < buffered)
+                return &ahead[taken++];
+            if (stream.ended())
+                return nullptr;
+            TPosition &p = spare[turn];
+            turn = (turn + 1) % 3;
+            return fetch(p) ? &p : nullptr;
         };
-        TPosition current, following;
-        if (!next(current))
-            return;
-        for (qint64 i = 0;; ++i) {
-            const bool more = next(following);
+        const TPosition *previous = nullptr;
+        const TPosition *current = next();
+        for (qint64 i = 0; current; ++i) {
+            const TPosition *following = next();
             if (stopRequested())
                 break;
-            if (i % kProgressStep == 0 || !more)
-                positionProgress(i, current.time);
-            step(current, i, more ? &following : nullptr);
-            if (!more)
-                break;
-            std::swap(current, following);
+            if (i % kProgressStep == 0 || !following)
+                positionProgress(i, current->time);
+            step(*current, i, previous, following);
+            previous = current;
+            current = following;
         }
     }
 
@@ -422,35 +427,34 @@ struct TOMXRepair::Pass {
         bool hasReference = false;
         qint64 referenceSeconds = 0;
         float referenceX = 0, referenceY = 0;
-        TText previousTime;
         std::vector<TJump> jumps;
-        walk(QStringLiteral("MoveTime,MoveX,MoveY"), 3, [&](const TPosition &p, qint64 i, const TPosition *next) {
-            const qint64 at = seconds(p.time);
-            if (i != 0 && next && hasReference) {
-                const float d = GPSDistance(p.fy, p.fx, referenceY, referenceX);
-                if (IsGPSJump(d, (at - referenceSeconds) * 1000)) {
-                    if (o.TestMode) {
-                        ++result.Count;
-                    } else {
-                        TJump jump;
-                        jump.time = p.time;
-                        jump.x = p.x;
-                        jump.y = p.y;
-                        jump.sharedTime = p.time.sameAs(previousTime) || p.time.sameAs(next->time);
-                        jumps.push_back(std::move(jump));
-                    }
-                    change(QStringLiteral("Vehicle: ") + carName + QStringLiteral(" Pos: ")
-                           + dateTimeText(TDateTime::fromSeconds(at), timeFormat, o.Locale));
-                }
-            }
-            if (p.fx != 500.0f && p.fy != 500.0f) {
-                hasReference = true;
-                referenceSeconds = at;
-                referenceX = p.fx;
-                referenceY = p.fy;
-            }
-            previousTime = p.time;
-        });
+        walk(QStringLiteral("MoveTime,MoveX,MoveY"), 3,
+             [&](const TPosition &p, qint64 i, const TPosition *previous, const TPosition *next) {
+                 const qint64 at = seconds(p.time);
+                 if (i != 0 && next && hasReference) {
+                     const float d = GPSDistance(p.fy, p.fx, referenceY, referenceX);
+                     if (IsGPSJump(d, (at - referenceSeconds) * 1000)) {
+                         if (o.TestMode) {
+                             ++result.Count;
+                         } else {
+                             TJump jump;
+                             jump.time = p.time;
+                             jump.x = p.x;
+                             jump.y = p.y;
+                             jump.sharedTime = p.time.sameAs(previous->time) || p.time.sameAs(next->time);
+                             jumps.push_back(std::move(jump));
+                         }
+                         change(QStringLiteral("Vehicle: ") + carName + QStringLiteral(" Pos: ")
+                                + dateTimeText(TDateTime::fromSeconds(at), timeFormat, o.Locale));
+                     }
+                 }
+                 if (p.fx != 500.0f && p.fy != 500.0f) {
+                     hasReference = true;
+                     referenceSeconds = at;
+                     referenceX = p.fx;
+                     referenceY = p.fy;
+                 }
+             });
         if (o.TestMode || jumps.empty())
             return;
         removePositions(jumps);
@@ -501,7 +505,7 @@ struct TOMXRepair::Pass {
         float driveOffX = 0, driveOffY = 0;
         std::vector<TCrossing> crossings;
         walk(QStringLiteral("MoveTime,MoveX,MoveY,MoveSpeed"), 4,
-             [&](const TPosition &p, qint64, const TPosition *) {
+             [&](const TPosition &p, qint64, const TPosition *, const TPosition *) {
                  const int speed = speedOf(p.speed);
                  if (previousSpeed < 10 && speed >= 10) {
                      driveOffTime = p.time.bytes();
@@ -635,8 +639,16 @@ TOMXRepair::~TOMXRepair() = default;
 
 TRepairResult TOMXRepair::run(const TRepairOptions &options)
 {
+    // The pass keeps the link busy, mostly through reads the idle clock does not see: a
+    // ping before each vehicle's write would only cost a round trip. A lost link still
+    // ends the pass with its error.
+    const int pingAfter = m_connection ? m_connection->PingAfterIdleMs : 0;
+    if (m_connection)
+        m_connection->PingAfterIdleMs = -1;
     Pass pass(*this, options, m_connection);
     pass.run();
+    if (m_connection)
+        m_connection->PingAfterIdleMs = pingAfter;
     return pass.result;
 }
 
