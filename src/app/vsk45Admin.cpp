@@ -14,6 +14,7 @@
 #include "drivers/vsk45EditDriver.h"
 #include "logs/vsk45UserEvents.h"
 #include "maint/vsk45BackUp.h"
+#include "maint/vsk45Maintain.h"
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
@@ -197,6 +198,7 @@ void TfrmAdmin::createActions()
     plugAction(acUserGroups, [this] { acUserGroupsExecute(this); });
     plugAction(acAlarmGenerator, [this] { acAlarmGeneratorExecute(); });
     plugAction(acBackUp, [this] { acBackUpExecute(); });
+    plugAction(acMaintain, [this] { acMaintainExecute(); });
     plugAction(acDriverNew, [this] { acDriverNewExecute(); });
     plugAction(acDriverEdit, [this] { acDriverEditExecute(); });
     plugAction(acDriverDelete, [this] { pnDrivers->acDriverDeleteExecute(); });
@@ -296,6 +298,13 @@ void TfrmAdmin::acCarEventsExecute()
     TfrmCarEvents frm(this);
     frm.setContext(m_context);
     frm.setWindowState(frm.windowState() | Qt::WindowMaximized);
+    frm.exec();
+}
+
+void TfrmAdmin::acMaintainExecute()
+{
+    TfrmMaintain frm(this);
+    frm.setContext(m_context);
     frm.exec();
 }
 

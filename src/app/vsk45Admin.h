@@ -116,6 +116,7 @@ private:
     void acRefreshDriversExecute();
     void acUserEventsExecute();
     void acCarEventsExecute();
+    void acMaintainExecute();
     void acUserNewExecute();
     void acUserEditExecute();
     void acUserDeleteExecute();

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/ZCrypt.h"
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -93,4 +94,25 @@ bool WriteLastUserID(const QString &dataDir, int userID)
 {
     TIniFile ini(userIniPath(dataDir));
     return ini.WriteInteger(DBSection, QStringLiteral("LastUserID"), userID);
+}
+
+QString ReadDBSettingsStrict(const QString &path, TDBSettings &settings)
+{
+    QFile f(path);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("%1: no such file").arg(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+    QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+    if (IsCryptedBytes(text)) {
+        QByteArray plain;
+        const QString outcome = DecryptBytes(text, ContainerPassword(), plain);
+        if (outcome != QLatin1String(ZCryptText::Decrypted))
+            return QStringLiteral("%1: cannot decipher: %2").arg(path, outcome);
+        text = plain;
+    }
+    ParseDBSettings(text, settings);
+    return {};
 }

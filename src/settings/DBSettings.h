@@ -25,6 +25,10 @@ inline constexpr int DBSettingsTextLimit = 255;
 // the settings live (kept for callers; nothing is written there).
 void ReadDBSettings(const QString &path, const QString &folder, TDBSettings &settings);
 
+// For the command-line tools: like ReadDBSettings, but a missing, unreadable or
+// undecipherable file is an error. Empty on success, otherwise what is wrong.
+QString ReadDBSettingsStrict(const QString &path, TDBSettings &settings);
+
 // The same from INI text already in memory.
 void ParseDBSettings(const QByteArray &iniText, TDBSettings &settings);
 

@@ -119,27 +119,6 @@ QString parse(const QStringList &args, Arguments &a)
     return {};
 }
 
-// The connection settings, or what is wrong with the file.
-QString readSettings(const QString &path, TDBSettings &settings)
-{
-    QFile f(path);
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("%1: no such file").arg(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
-    QByteArray text = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
-    if (IsCryptedBytes(text)) {
-        QByteArray plain;
-        const QString outcome = DecryptBytes(text, ContainerPassword(), plain);
-        if (outcome != QLatin1String(ZCryptText::Decrypted))
-            return QStringLiteral("%1: cannot decipher: %2").arg(path, outcome);
-        text = plain;
-    }
-    ParseDBSettings(text, settings);
-    return {};
-}
 
 } // namespace
 
@@ -166,7 +145,7 @@ int main(int argc, char *argv[])
 
     const QString dataDir = DataDirPath();
     TDBSettings settings;
-    if (const QString error = readSettings(dataDir + QStringLiteral("/veskdb.ini"), settings); !error.isEmpty())
+    if (const QString error = ReadDBSettingsStrict(dataDir + QStringLiteral("/veskdb.ini"), settings); !error.isEmpty())
         return fail(1, error);
     TZConnection connection;
     ApplyDBSettings(settings, connection);

@@ -335,7 +335,7 @@ void TestMainWindow::actionTable()
                              "acRefreshDrivers", "acRefreshCars", "acManualRefreshVehicles", "acRefreshStatus",
                              "acRefreshUserStatus", "acUserEvents", "acUserNew", "acUserGroups", "acCarNew",
                              "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
-                             "acCarControl", "acBackUp", "dxBarButton11"}) {
+                             "acCarControl", "acBackUp", "acMaintain", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
         QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
     }
@@ -347,13 +347,6 @@ void TestMainWindow::actionTable()
     for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig", "acCarSendZone",
                              "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
         QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
-    // Everything else waits for its window, whatever the focus says.
-    for (const char *name : {"acMaintain"}) {
-        QAction *a = act(&frm, name);
-        QVERIFY2(!a->isEnabled() && !frm.isPlugged(a), name);
-        frm.setActionEnabled(a, true);
-        QVERIFY(!a->isEnabled());
-    }
     // The vehicle events log is built.
     QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
     int calls = 0;
