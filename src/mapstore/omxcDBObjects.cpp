@@ -92,13 +92,19 @@ int CarDataTypeID(const QByteArray &data)
 
 QByteArray ZoneDataBlock(const QVector<QPointF> &points)
 {
+    return ZoneDataBlock(points.constData(), int(points.size()));
+}
+
+QByteArray ZoneDataBlock(const QPointF *points, int count)
+{
+    count = qMax(0, count);
     QByteArray b;
-    b.reserve(8 + 9 * points.size());
-    putU32(b, quint32(points.size()));
+    b.reserve(8 + 9 * count);
+    putU32(b, quint32(count));
     putU32(b, 0);
-    for (const QPointF &p : points) {
-        putFloat(b, float(p.x()));
-        putFloat(b, float(p.y()));
+    for (int i = 0; i < count; ++i) {
+        putFloat(b, float(points[i].x()));
+        putFloat(b, float(points[i].y()));
         putByte(b, 0);
     }
     return b;

@@ -232,11 +232,25 @@ int FieldIndexOf(const TOMXDirQuery &query, const QString &name)
     return -1;
 }
 
-// The polygon of each zone, in point order, with its bounds.
-struct ZonePolygon {
-    QVector<QPointF> points;
+// A zone's run of points in the point list, with their bounds.
+struct ZonePoints {
+    int first = 0;
+    int count = 0;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
+
+// A coordinate as StrToFloatAny reads it (blanks around it, a decimal comma, anything
+// that is not a number gives 0), from the field's bytes.
+double Coordinate(const TOMXDirQuery &query, int field)
+{
+    QByteArray text = query.FieldBytesByIndex(field).trimmed();
+    if (text.isEmpty())
+        return 0;
+    text.replace(',', '.');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0;
+}
 
 bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const QString &groupList)
 {
@@ -267,30 +281,39 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
         qCWarning(lcDb) << "zone points not read: error" << points.LastErrorCode();
         return false;
     }
-    QHash<qint32, ZonePolygon> polygons;
-    polygons.reserve(zones.RecordCount);
-    ZonePolygon *current = nullptr;
-    qint32 currentID = 0;
+    QVector<QPointF> polygon;
+    polygon.reserve(points.RecordCount);
+    QHash<qint32, ZonePoints> runs;
+    runs.reserve(zones.RecordCount);
+    ZonePoints *run = nullptr;
+    qint32 runID = 0;
     for (int p = 0; p < points.RecordCount; ++p, points.Next()) {
-        const qint32 id = StrToIntDef(points.FieldByIndex(0), 0);
-        if (!current || id != currentID) {
-            current = &polygons[id];
-            currentID = id;
+        bool ok = false;
+        qint32 id = points.FieldBytesByIndex(0).trimmed().toInt(&ok);
+        if (!ok)
+            id = 0;
+        // Rows come ordered by zone, so each zone is one run.
+        if (!run || id != runID) {
+            if (runs.contains(id))
+                continue;
+            run = &runs[id];
+            run->first = int(polygon.size());
+            runID = id;
         }
         // Stored and bounded as single precision, as the block holds them.
-        const float x = float(StrToFloatAny(points.FieldByIndex(1), 0));
-        const float y = float(StrToFloatAny(points.FieldByIndex(2), 0));
-        ZonePolygon &z = *current;
-        if (z.points.isEmpty()) {
-            z.minX = z.maxX = x;
-            z.minY = z.maxY = y;
+        const float x = float(Coordinate(points, 1));
+        const float y = float(Coordinate(points, 2));
+        if (run->count == 0) {
+            run->minX = run->maxX = x;
+            run->minY = run->maxY = y;
         } else {
-            if (x < z.minX) z.minX = x;
-            if (x > z.maxX) z.maxX = x;
-            if (y < z.minY) z.minY = y;
-            if (y > z.maxY) z.maxY = y;
+            if (x < run->minX) run->minX = x;
+            if (x > run->maxX) run->maxX = x;
+            if (y < run->minY) run->minY = y;
+            if (y > run->maxY) run->maxY = y;
         }
-        z.points.append(QPointF(x, y));
+        polygon.append(QPointF(x, y));
+        ++run->count;
     }
     points.Close();
 
@@ -311,15 +334,15 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
         zone->Selected = 0;
         zone->Checked = 1;
         zone->GroupName = zones.FieldByIndex(groupNameField);
-        const auto polygon = polygons.constFind(zone->ID);
-        if (polygon != polygons.constEnd()) {
-            zone->MinX = polygon->minX;
-            zone->MaxX = polygon->maxX;
-            zone->MinY = polygon->minY;
-            zone->MaxY = polygon->maxY;
-            zone->Data = ZoneDataBlock(polygon->points);
+        const auto found = runs.constFind(zone->ID);
+        if (found != runs.constEnd()) {
+            zone->MinX = found->minX;
+            zone->MaxX = found->maxX;
+            zone->MinY = found->minY;
+            zone->MaxY = found->maxY;
+            zone->Data = ZoneDataBlock(polygon.constData() + found->first, found->count);
         } else {
-            zone->Data = ZoneDataBlock({});
+            zone->Data = ZoneDataBlock(nullptr, 0);
         }
         zone->X = float((zone->MinX + zone->MaxX) / 2);
         zone->Y = float((zone->MinY + zone->MaxY) / 2);

@@ -128,18 +128,27 @@ void TfrmCarFiles::setContext(TConsoleContext &context)
 
 void TfrmCarFiles::acRefreshExecute()
 {
-    const TCarFileList list = LoadCarFileList(connection(), periodStart(), periodEnd());
-    setRefreshError(list.ErrorText);
-    if (!list.Ok)
-        return;
     TGridModel *m = cxEventView->model();
     m->beginUpdate();
-    m->setRecordCount(0);
-    m_rows = list.Rows;
-    for (const TCarFileListRow &row : m_rows)
-        fillRecord(m->appendRecord(), row);
+    QVector<TCarFileKey> keys;
+    int record = 0;
+    const TCarFileRead read = ReadCarFileList(
+        connection(), periodStart(), periodEnd(),
+        [&](const TCarFileListRow &row) {
+            keys.append(row.Key);
+            fillRecord(record++, row);
+        },
+        [&](int count) {
+            m->setRecordCount(0);
+            m->setRecordCount(count);
+            keys.reserve(count);
+        });
+    if (read.Ok)
+        m_keys = std::move(keys);
     m->endUpdate();
-    cxEventView->expandAll();
+    setRefreshError(read.ErrorText);
+    if (read.Ok)
+        cxEventView->expandAll();
 }
 
 void TfrmCarFiles::fillRecord(int record, const TCarFileListRow &row)
@@ -164,9 +173,18 @@ void TfrmCarFiles::fillRecord(int record, const TCarFileListRow &row)
 bool TfrmCarFiles::focusedRow(TCarFileListRow &row) const
 {
     const int record = cxEventView->focusedRecordIndex();
-    if (record < 0 || record >= m_rows.size())
+    const TGridModel *m = cxEventView->model();
+    if (record < 0 || record >= m_keys.size() || record >= m->recordCount())
         return false;
-    row = m_rows[record];
+    row = TCarFileListRow();
+    row.Key = m_keys[record];
+    row.CarName = m->value(record, cxEventViewCar).toString();
+    row.Direction = m->value(record, cxEventViewDirection).toInt();
+    row.FileType = m->value(record, cxEventViewType).toInt();
+    row.CarrierType = m->value(record, cxEventViewCarType).toString();
+    row.Processed = m->value(record, cxEventViewIsSent).toBool();
+    row.Description = m->value(record, cxEventViewDescription).toString();
+    row.UserName = m->value(record, cxEventViewUser).toString();
     return true;
 }
 
