@@ -85,9 +85,6 @@ double fileWindow(TZConnection *c)
         std::exit(1);
     }
     bareRead(c, sql, 1);   // warms the server's caches
-    const BareRead raw = bareRead(c, sql, 3);
-    std::printf("file window: bare read of its statement  %8.3f s, %llu rows\n", raw.seconds, raw.rows);
-
     double layer = 1e99;
     for (int i = 0; i < 2; ++i) {
         QElapsedTimer t;
@@ -124,10 +121,16 @@ double fileWindow(TZConnection *c)
     TfrmCarFiles w;
     w.setContext(context);
     w.setPeriod(kYearFrom, kYearTo);
+    // The window's loads and the bare reads by turns, so that both meet the same load of
+    // the machine; the best of each counts.
+    BareRead raw;
     double load = 1e99;
     qulonglong received = 0;
     int records = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
+        const BareRead r = bareRead(c, sql, 1);
+        if (r.seconds < raw.seconds)
+            raw = r;
         const qulonglong before = sessionStatus(c, "Bytes_sent");
         QElapsedTimer t;
         t.start();
@@ -136,6 +139,7 @@ double fileWindow(TZConnection *c)
         received = sessionStatus(c, "Bytes_sent") - before;
         load = std::min(load, s);
         records = w.findChild<TGridView *>(QStringLiteral("cxEventView"))->model()->recordCount();
+        std::printf("file window: bare read of its statement  %8.3f s, %llu rows\n", r.seconds, r.rows);
         std::printf("file window: load into the grouped grid   %8.3f s, %d records, resident %.1f MB%s\n", s,
                     records, bench::residentMB(), i == 0 ? "" : " (a reload)");
     }
@@ -162,13 +166,6 @@ double zoneDialog(TZConnection *c, int zones, int points)
 {
     const QString sql = QStringLiteral("SELECT ZoneID, PointX, PointY FROM zonepoints ORDER BY ZoneID, PointOrder");
     bareRead(c, sql, 1);
-    const BareRead raw = bareRead(c, sql, 3);
-    std::printf("zone dialog: bare read of the points      %8.3f s, %llu rows\n", raw.seconds, raw.rows);
-    if (raw.rows != qulonglong(zones) * points) {
-        std::printf("expected %d points\n", zones * points);
-        std::exit(1);
-    }
-
     TConsoleContext context(c);
     context.user().IsAdmin = true;
     double loadOnly = 1e99;
@@ -181,8 +178,17 @@ double zoneDialog(TZConnection *c, int zones, int points)
     std::printf("zone dialog: zones loaded into the store  %8.3f s, %d zones\n", loadOnly,
                 context.store().Count(okZone));
 
+    BareRead raw;
     double open = 1e99;
     for (int i = 0; i < 3; ++i) {
+        const BareRead r = bareRead(c, sql, 1);
+        if (r.seconds < raw.seconds)
+            raw = r;
+        std::printf("zone dialog: bare read of the points      %8.3f s, %llu rows\n", r.seconds, r.rows);
+        if (r.rows != qulonglong(zones) * points) {
+            std::printf("expected %d points\n", zones * points);
+            std::exit(1);
+        }
         QElapsedTimer t;
         t.start();
         TfrmSendZone d;

@@ -1,5 +1,6 @@
 #include "mapstore/omxcDBObjects.h"
 
+#include <QtEndian>
 #include <bit>
 
 namespace {
@@ -92,22 +93,29 @@ int CarDataTypeID(const QByteArray &data)
 
 QByteArray ZoneDataBlock(const QVector<QPointF> &points)
 {
-    return ZoneDataBlock(points.constData(), int(points.size()));
-}
-
-QByteArray ZoneDataBlock(const QPointF *points, int count)
-{
-    count = qMax(0, count);
     QByteArray b;
-    b.reserve(8 + 9 * count);
-    putU32(b, quint32(count));
+    b.reserve(8 + 9 * points.size());
+    putU32(b, quint32(points.size()));
     putU32(b, 0);
-    for (int i = 0; i < count; ++i) {
-        putFloat(b, float(points[i].x()));
-        putFloat(b, float(points[i].y()));
+    for (const QPointF &p : points) {
+        putFloat(b, float(p.x()));
+        putFloat(b, float(p.y()));
         putByte(b, 0);
     }
     return b;
+}
+
+void ZoneDataAddPoint(QByteArray &block, float x, float y)
+{
+    if (block.size() < 8)
+        block = ZoneDataBlock({});
+    const qsizetype at = block.size();
+    block.resize(at + 9);
+    uchar *d = reinterpret_cast<uchar *>(block.data());
+    qToLittleEndian(qFromLittleEndian<quint32>(d) + 1, d);
+    qToLittleEndian(std::bit_cast<quint32>(x), d + at);
+    qToLittleEndian(std::bit_cast<quint32>(y), d + at + 4);
+    d[at + 8] = 0;
 }
 
 int ZoneDataPointCount(const QByteArray &data)

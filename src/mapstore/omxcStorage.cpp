@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <charconv>
 
 namespace {
 
@@ -232,23 +233,30 @@ int FieldIndexOf(const TOMXDirQuery &query, const QString &name)
     return -1;
 }
 
-// A zone's run of points in the point list, with their bounds.
+// A zone's points as its data block, with their bounds.
 struct ZonePoints {
-    int first = 0;
+    QByteArray block;
     int count = 0;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
 // A coordinate as StrToFloatAny reads it (blanks around it, a decimal comma, anything
-// that is not a number gives 0), from the field's bytes.
+// that is not a number gives 0), from the field's bytes; plain numbers, as the server
+// writes them, take the short way.
 double Coordinate(const TOMXDirQuery &query, int field)
 {
-    QByteArray text = query.FieldBytesByIndex(field).trimmed();
+    QByteArray text = query.FieldBytesByIndex(field);
+    double value = 0;
+    const char *end = text.constData() + text.size();
+    const auto [stop, error] = std::from_chars(text.constData(), end, value);
+    if (error == std::errc() && stop == end && !text.isEmpty())
+        return value;
+    text = text.trimmed();
     if (text.isEmpty())
         return 0;
     text.replace(',', '.');
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    value = text.toDouble(&ok);
     return ok ? value : 0;
 }
 
@@ -281,39 +289,35 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
         qCWarning(lcDb) << "zone points not read: error" << points.LastErrorCode();
         return false;
     }
-    QVector<QPointF> polygon;
-    polygon.reserve(points.RecordCount);
-    QHash<qint32, ZonePoints> runs;
-    runs.reserve(zones.RecordCount);
-    ZonePoints *run = nullptr;
-    qint32 runID = 0;
+    QHash<qint32, ZonePoints> polygons;
+    polygons.reserve(zones.RecordCount);
+    ZonePoints *polygon = nullptr;
+    qint32 polygonID = 0;
     for (int p = 0; p < points.RecordCount; ++p, points.Next()) {
         bool ok = false;
         qint32 id = points.FieldBytesByIndex(0).trimmed().toInt(&ok);
         if (!ok)
             id = 0;
-        // Rows come ordered by zone, so each zone is one run.
-        if (!run || id != runID) {
-            if (runs.contains(id))
-                continue;
-            run = &runs[id];
-            run->first = int(polygon.size());
-            runID = id;
+        // Rows come ordered by zone: one hash look-up per zone.
+        if (!polygon || id != polygonID) {
+            polygon = &polygons[id];
+            polygonID = id;
         }
         // Stored and bounded as single precision, as the block holds them.
         const float x = float(Coordinate(points, 1));
         const float y = float(Coordinate(points, 2));
-        if (run->count == 0) {
-            run->minX = run->maxX = x;
-            run->minY = run->maxY = y;
+        ZonePoints &z = *polygon;
+        if (z.count == 0) {
+            z.minX = z.maxX = x;
+            z.minY = z.maxY = y;
         } else {
-            if (x < run->minX) run->minX = x;
-            if (x > run->maxX) run->maxX = x;
-            if (y < run->minY) run->minY = y;
-            if (y > run->maxY) run->maxY = y;
+            if (x < z.minX) z.minX = x;
+            if (x > z.maxX) z.maxX = x;
+            if (y < z.minY) z.minY = y;
+            if (y > z.maxY) z.maxY = y;
         }
-        polygon.append(QPointF(x, y));
-        ++run->count;
+        ZoneDataAddPoint(z.block, x, y);
+        ++z.count;
     }
     points.Close();
 
@@ -334,15 +338,15 @@ bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const
         zone->Selected = 0;
         zone->Checked = 1;
         zone->GroupName = zones.FieldByIndex(groupNameField);
-        const auto found = runs.constFind(zone->ID);
-        if (found != runs.constEnd()) {
+        const auto found = polygons.constFind(zone->ID);
+        if (found != polygons.constEnd() && found->count > 0) {
             zone->MinX = found->minX;
             zone->MaxX = found->maxX;
             zone->MinY = found->minY;
             zone->MaxY = found->maxY;
-            zone->Data = ZoneDataBlock(polygon.constData() + found->first, found->count);
+            zone->Data = found->block;
         } else {
-            zone->Data = ZoneDataBlock(nullptr, 0);
+            zone->Data = ZoneDataBlock({});
         }
         zone->X = float((zone->MinX + zone->MaxX) / 2);
         zone->Y = float((zone->MinY + zone->MaxY) / 2);
