@@ -131,6 +131,7 @@ double fileWindow(TZConnection *c)
         const BareRead r = bareRead(c, sql, 1);
         if (r.seconds < raw.seconds)
             raw = r;
+        // The server's Bytes_sent of the window's session is what the window received.
         const qulonglong before = sessionStatus(c, "Bytes_sent");
         QElapsedTimer t;
         t.start();
