@@ -1,5 +1,6 @@
 #include "mapstore/omxcDBObjects.h"
 
+#include <QtEndian>
 #include <bit>
 
 namespace {
@@ -102,6 +103,19 @@ QByteArray ZoneDataBlock(const QVector<QPointF> &points)
         putByte(b, 0);
     }
     return b;
+}
+
+void ZoneDataAddPoint(QByteArray &block, float x, float y)
+{
+    if (block.size() < 8)
+        block = ZoneDataBlock({});
+    const qsizetype at = block.size();
+    block.resize(at + 9);
+    uchar *d = reinterpret_cast<uchar *>(block.data());
+    qToLittleEndian(qFromLittleEndian<quint32>(d) + 1, d);
+    qToLittleEndian(std::bit_cast<quint32>(x), d + at);
+    qToLittleEndian(std::bit_cast<quint32>(y), d + at + 4);
+    d[at + 8] = 0;
 }
 
 int ZoneDataPointCount(const QByteArray &data)

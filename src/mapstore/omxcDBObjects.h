@@ -86,6 +86,8 @@ int CarDataTypeID(const QByteArray &data);
 // Zone block, 8 + 9 x n bytes little-endian: n (32 bits), 0 (32 bits), then per point
 // X and Y (32-bit floats) and a flag byte 0.
 QByteArray ZoneDataBlock(const QVector<QPointF> &points);
+// Appends a point to a zone block and counts it; a block too short to be one starts anew.
+void ZoneDataAddPoint(QByteArray &block, float x, float y);
 // Point count of a zone block; 0 for a block too short for what it announces.
 int ZoneDataPointCount(const QByteArray &data);
 // Point i of a zone block (as stored, single precision).

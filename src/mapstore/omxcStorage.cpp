@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <charconv>
 
 namespace {
 
@@ -223,58 +224,130 @@ QString SafeGroupList(const QString &groupList)
     return ids.isEmpty() ? QStringLiteral("null") : ids.join(QLatin1Char(','));
 }
 
+// Index of a named column of the result; -1 when it has none.
+int FieldIndexOf(const TOMXDirQuery &query, const QString &name)
+{
+    for (int i = 0; i < query.FieldCount(); ++i)
+        if (query.FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A zone's points as its data block, with their bounds.
+struct ZonePoints {
+    QByteArray block;
+    int count = 0;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// A coordinate as StrToFloatAny reads it (blanks around it, a decimal comma, anything
+// that is not a number gives 0), from the field's bytes; plain numbers, as the server
+// writes them, take the short way.
+double Coordinate(const TOMXDirQuery &query, int field)
+{
+    QByteArray text = query.FieldBytesByIndex(field);
+    double value = 0;
+    const char *end = text.constData() + text.size();
+    const auto [stop, error] = std::from_chars(text.constData(), end, value);
+    if (error == std::errc() && stop == end && !text.isEmpty())
+        return value;
+    text = text.trimmed();
+    if (text.isEmpty())
+        return 0;
+    text.replace(',', '.');
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok ? value : 0;
+}
+
 bool LoadZones(TOMXStorage &store, TZConnection *connection, bool isAdmin, const QString &groupList)
 {
+    // A zone without a group counts as group 0, which every user sees.
+    const QString visible = isAdmin ? QString()
+                                    : QStringLiteral(" WHERE (A.ZoneGroupID=0) OR (A.ZoneGroupID IS NULL) OR "
+                                                     "(A.ZoneGroupID in (")
+                                          + SafeGroupList(groupList) + QStringLiteral("))");
     TOMXDirQuery zones(connection);
-    TOMXDirQuery points(connection);
-
     zones.SQL = QStringLiteral("SELECT A.*, B.DBGroupName FROM zones AS A LEFT JOIN dbgroups AS B "
-                               "ON A.ZoneGroupID=B.DBGroupID AND B.DBType=\"A\"");
-    if (!isAdmin) {
-        // A zone without a group counts as group 0, which every user sees.
-        zones.SQL += QStringLiteral(" WHERE (A.ZoneGroupID=0) OR (A.ZoneGroupID IS NULL) OR (A.ZoneGroupID in (")
-                     + SafeGroupList(groupList) + QStringLiteral("))");
-    }
+                               "ON A.ZoneGroupID=B.DBGroupID AND B.DBType=\"A\"")
+                + visible;
     zones.Open();
     // A failed read keeps the zones held so far.
-    if (zones.Failed())
+    if (zones.Failed()) {
+        qCWarning(lcDb) << "zones not read: error" << zones.LastErrorCode();
         return false;
+    }
+
+    // The points of all these zones at once, by zone and point order.
+    TOMXDirQuery points(connection);
+    points.SQL = isAdmin ? QStringLiteral("SELECT ZoneID, PointX, PointY FROM zonepoints ORDER BY ZoneID, PointOrder")
+                         : QStringLiteral("SELECT ZoneID, PointX, PointY FROM zonepoints WHERE ZoneID IN "
+                                          "(SELECT A.ZoneID FROM zones AS A")
+                               + visible + QStringLiteral(") ORDER BY ZoneID, PointOrder");
+    points.Open();
+    if (points.Failed()) {
+        qCWarning(lcDb) << "zone points not read: error" << points.LastErrorCode();
+        return false;
+    }
+    QHash<qint32, ZonePoints> polygons;
+    polygons.reserve(zones.RecordCount);
+    ZonePoints *polygon = nullptr;
+    qint32 polygonID = 0;
+    for (int p = 0; p < points.RecordCount; ++p, points.Next()) {
+        bool ok = false;
+        qint32 id = points.FieldBytesByIndex(0).trimmed().toInt(&ok);
+        if (!ok)
+            id = 0;
+        // Rows come ordered by zone: one hash look-up per zone.
+        if (!polygon || id != polygonID) {
+            polygon = &polygons[id];
+            polygonID = id;
+        }
+        // Stored and bounded as single precision, as the block holds them.
+        const float x = float(Coordinate(points, 1));
+        const float y = float(Coordinate(points, 2));
+        ZonePoints &z = *polygon;
+        if (z.count == 0) {
+            z.minX = z.maxX = x;
+            z.minY = z.maxY = y;
+        } else {
+            if (x < z.minX) z.minX = x;
+            if (x > z.maxX) z.maxX = x;
+            if (y < z.minY) z.minY = y;
+            if (y > z.maxY) z.maxY = y;
+        }
+        ZoneDataAddPoint(z.block, x, y);
+        ++z.count;
+    }
+    points.Close();
+
     store.ClearKind(okZone);
+    const int idField = FieldIndexOf(zones, QStringLiteral("ZoneID"));
+    const int groupField = FieldIndexOf(zones, QStringLiteral("ZoneGroupID"));
+    const int nameField = FieldIndexOf(zones, QStringLiteral("ZoneName"));
+    const int colorField = FieldIndexOf(zones, QStringLiteral("ZoneColor"));
+    const int groupNameField = FieldIndexOf(zones, QStringLiteral("DBGroupName"));
     for (int row = 0; row < zones.RecordCount; ++row, zones.Next()) {
         auto zone = std::make_unique<TOMXDBObject>(okZone);
-        zone->X = OMXNoPosition;
-        zone->Y = OMXNoPosition;
         zone->Icon = 0;
-        zone->ID = StrToIntDef(zones.FieldByName(QStringLiteral("ZoneID")), 0);
-        zone->GroupID = StrToIntDef(zones.FieldByName(QStringLiteral("ZoneGroupID")), 0);
-        zone->Name = zones.FieldByName(QStringLiteral("ZoneName"));
-        zone->Color = StrToIntDef(zones.FieldByName(QStringLiteral("ZoneColor")), 0);
+        zone->ID = StrToIntDef(zones.FieldByIndex(idField), 0);
+        zone->GroupID = StrToIntDef(zones.FieldByIndex(groupField), 0);
+        zone->Name = zones.FieldByIndex(nameField);
+        zone->Color = StrToIntDef(zones.FieldByIndex(colorField), 0);
         zone->IconState = 0;
         zone->Selected = 0;
         zone->Checked = 1;
-        zone->GroupName = zones.FieldByName(QStringLiteral("DBGroupName"));
-
-        points.SQL = QStringLiteral("SELECT * FROM zonepoints WHERE ZoneID=\"%1\" ORDER BY PointOrder").arg(zone->ID);
-        points.Open();
-        QVector<QPointF> polygon;
-        polygon.reserve(points.RecordCount);
-        for (int p = 0; p < points.RecordCount; ++p, points.Next()) {
-            // Stored and bounded as single precision, as the block holds them.
-            const float x = float(StrToFloatAny(points.FieldByName(QStringLiteral("PointX")), 0));
-            const float y = float(StrToFloatAny(points.FieldByName(QStringLiteral("PointY")), 0));
-            if (polygon.isEmpty()) {
-                zone->MinX = zone->MaxX = x;
-                zone->MinY = zone->MaxY = y;
-            } else {
-                if (x < zone->MinX) zone->MinX = x;
-                if (x > zone->MaxX) zone->MaxX = x;
-                if (y < zone->MinY) zone->MinY = y;
-                if (y > zone->MaxY) zone->MaxY = y;
-            }
-            polygon.append(QPointF(x, y));
+        zone->GroupName = zones.FieldByIndex(groupNameField);
+        const auto found = polygons.constFind(zone->ID);
+        if (found != polygons.constEnd() && found->count > 0) {
+            zone->MinX = found->minX;
+            zone->MaxX = found->maxX;
+            zone->MinY = found->minY;
+            zone->MaxY = found->maxY;
+            zone->Data = found->block;
+        } else {
+            zone->Data = ZoneDataBlock({});
         }
-        points.Close();
-        zone->Data = ZoneDataBlock(polygon);
         zone->X = float((zone->MinX + zone->MaxX) / 2);
         zone->Y = float((zone->MinY + zone->MaxY) / 2);
         store.AddObject(std::move(zone));

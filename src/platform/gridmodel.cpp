@@ -289,6 +289,21 @@ QString TGridModel::displayText(int record, int column) const
     return formatValue(column, value(record, column));
 }
 
+QIcon TGridModel::lookupImage(int column, const QVariant &v) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return QIcon();
+    const TGridColumn &col = m_columns[column];
+    if (col.images.isEmpty())
+        return QIcon();
+    for (const TGridLookupItem &item : col.lookup) {
+        if (!(item.value == v || item.value.toString() == v.toString()))
+            continue;
+        return col.images.value(item.imageIndex);
+    }
+    return QIcon();
+}
+
 QPixmap TGridModel::picture(int record, int column) const
 {
     const QVariant v = value(record, column);
@@ -965,6 +980,12 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
         return displayText(record, column);
     case Qt::AccessibleTextRole:
         return displayText(record, column);
+    case Qt::DecorationRole:
+        if (col.images.isEmpty())
+            return QVariant();
+        if (const QIcon icon = lookupImage(column, value(record, column)); !icon.isNull())
+            return icon;
+        return QVariant();
     case Qt::EditRole:
     case RawValueRole:
         return value(record, column);

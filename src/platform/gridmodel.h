@@ -132,6 +132,8 @@ public:
     QString formatValue(int column, const QVariant &value) const;
     // The decoded picture of a Picture cell (cached while the record stays unchanged).
     QPixmap picture(int record, int column) const;
+    // The image a lookup column shows beside the value's text; null when there is none.
+    QIcon lookupImage(int column, const QVariant &value) const;
 
     // Sorting: sort columns apply inside the groups.
     void setSortColumns(const QList<QPair<int, Qt::SortOrder>> &columns);

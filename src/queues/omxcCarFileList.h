@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct TCarFileListRow {
@@ -32,5 +33,20 @@ int CarFileTypeIndex(int warehouseID);
 // "User file", "Garmin route", "Firmware", "Configuration", "Boot loader", "User zone".
 QString CarFileTypeText(int typeIndex);
 
-// Rows queued or processed from the start day up to and including the end day.
+// The listing statement of the period: the rows' columns without their bodies.
+QString CarFileListSQL(TDateTime start, TDateTime end);
+struct TCarFileRead {
+    bool Ok = true;
+    QString ErrorText;
+    int Rows = 0;
+};
+
+// Rows queued or processed from the start day up to and including the end day, one at a
+// time to onRow (the same row object, refilled); onCount hears the number of rows before
+// the first one. A failed read calls neither. Repeated texts (vehicle and user names,
+// bearers, descriptions) share one string.
+TCarFileRead ReadCarFileList(TZConnection *connection, TDateTime start, TDateTime end,
+                             const std::function<void(const TCarFileListRow &)> &onRow,
+                             const std::function<void(int count)> &onCount = {});
+// The same rows in a list.
 TCarFileList LoadCarFileList(TZConnection *connection, TDateTime start, TDateTime end);

@@ -1,5 +1,6 @@
 #include "queues/vsk45CarCommands.h"
 #include "queues/omxcCarCommands.h"
+#include "queues/vsk45QueueImages.h"
 
 TfrmCarCommands::TfrmCarCommands(QWidget *parent) : TfrmPeriodEvents(parent)
 {
@@ -14,17 +15,14 @@ TfrmCarCommands::TfrmCarCommands(QWidget *parent) : TfrmPeriodEvents(parent)
     add(cxEventViewCarID, TGridColumn(QStringLiteral("cxEventViewCarID"), QStringLiteral("CarID"),
                                       TGridType::Integer).setVisible(false));
     add(cxEventViewCar, TGridColumn(QStringLiteral("cxEventViewCar"), QStringLiteral("Vehicle")).setVisible(false));
-    add(cxEventViewType,
-        TGridColumn(QStringLiteral("cxEventViewType"), QStringLiteral("Command type"), TGridType::Integer)
-            .setLookup({TGridLookupItem{CarCommandSetOutput, QStringLiteral("Set output"), 0},
-                        TGridLookupItem{CarCommandSleep, QStringLiteral("Sleep command"), 1}})
-            .setWidth(130));
-    add(cxEventViewCarType,
-        TGridColumn(QStringLiteral("cxEventViewCarType"), QStringLiteral("By"))
-            .setLookup({TGridLookupItem{QStringLiteral("N"), QStringLiteral("None"), 0},
-                        TGridLookupItem{QStringLiteral("C"), QStringLiteral("CSD"), 1},
-                        TGridLookupItem{QStringLiteral("G"), QStringLiteral("GPRS"), 2}})
-            .setWidth(70));
+    {
+        TGridColumn c(QStringLiteral("cxEventViewType"), QStringLiteral("Command type"), TGridType::Integer);
+        add(cxEventViewType, SetCarCommandLookup(c).setWidth(140));
+    }
+    {
+        TGridColumn c(QStringLiteral("cxEventViewCarType"), QStringLiteral("By"));
+        add(cxEventViewCarType, SetCarrierTypeLookup(c).setWidth(75));
+    }
     add(cxEventViewStart, TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("Command start"),
                                       TGridType::DateTime).setWidth(150));
     add(cxEventViewIsSent, TGridColumn(QStringLiteral("cxEventViewIsSent"), QStringLiteral("Processed"),

@@ -1,4 +1,5 @@
 #include "queues/vsk45CarFiles.h"
+#include "queues/vsk45QueueImages.h"
 #include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcUser.h"
@@ -17,15 +18,6 @@ namespace {
 
 const QString kbFormat = QStringLiteral(",0.000 kb;-,0.000 kb");
 
-QList<TGridLookupItem> lookup(const QList<std::pair<QVariant, QString>> &items)
-{
-    QList<TGridLookupItem> out;
-    int image = 0;
-    for (const auto &[value, text] : items)
-        out.append(TGridLookupItem{value, text, image++});
-    return out;
-}
-
 } // namespace
 
 TfrmCarFiles::TfrmCarFiles(QWidget *parent) : TfrmPeriodEvents(parent)
@@ -41,21 +33,18 @@ TfrmCarFiles::TfrmCarFiles(QWidget *parent) : TfrmPeriodEvents(parent)
     add(cxEventViewCarID, TGridColumn(QStringLiteral("cxEventViewCarID"), QStringLiteral("CarID"),
                                       TGridType::Integer).setVisible(false));
     add(cxEventViewCar, TGridColumn(QStringLiteral("cxEventViewCar"), QStringLiteral("Vehicle")).setVisible(false));
-    add(cxEventViewDirection,
-        TGridColumn(QStringLiteral("cxEventViewDirection"), QStringLiteral("Direction"), TGridType::Integer)
-            .setLookup(lookup({{0, QStringLiteral("Send")}, {1, QStringLiteral("Rec")}}))
-            .setWidth(70));
-    QList<std::pair<QVariant, QString>> types;
-    for (int i = 0; i < 6; ++i)
-        types.append({i, CarFileTypeText(i)});
-    add(cxEventViewType, TGridColumn(QStringLiteral("cxEventViewType"), QStringLiteral("File type"),
-                                     TGridType::Integer).setLookup(lookup(types)).setWidth(120));
-    add(cxEventViewCarType,
-        TGridColumn(QStringLiteral("cxEventViewCarType"), QStringLiteral("By"))
-            .setLookup(lookup({{QStringLiteral("N"), QStringLiteral("None")},
-                               {QStringLiteral("C"), QStringLiteral("CSD")},
-                               {QStringLiteral("G"), QStringLiteral("GPRS")}}))
-            .setWidth(70));
+    {
+        TGridColumn c(QStringLiteral("cxEventViewDirection"), QStringLiteral("Direction"), TGridType::Integer);
+        add(cxEventViewDirection, SetCarFileDirectionLookup(c).setWidth(70));
+    }
+    {
+        TGridColumn c(QStringLiteral("cxEventViewType"), QStringLiteral("File type"), TGridType::Integer);
+        add(cxEventViewType, SetCarFileTypeLookup(c).setWidth(120));
+    }
+    {
+        TGridColumn c(QStringLiteral("cxEventViewCarType"), QStringLiteral("By"));
+        add(cxEventViewCarType, SetCarrierTypeLookup(c).setWidth(75));
+    }
     add(cxEventViewStart, TGridColumn(QStringLiteral("cxEventViewStart"), QStringLiteral("File start"),
                                       TGridType::DateTime).setWidth(150));
     add(cxEventViewIsSent, TGridColumn(QStringLiteral("cxEventViewIsSent"), QStringLiteral("Processed"),
@@ -139,18 +128,27 @@ void TfrmCarFiles::setContext(TConsoleContext &context)
 
 void TfrmCarFiles::acRefreshExecute()
 {
-    const TCarFileList list = LoadCarFileList(connection(), periodStart(), periodEnd());
-    setRefreshError(list.ErrorText);
-    if (!list.Ok)
-        return;
     TGridModel *m = cxEventView->model();
     m->beginUpdate();
-    m->setRecordCount(0);
-    m_rows = list.Rows;
-    for (const TCarFileListRow &row : m_rows)
-        fillRecord(m->appendRecord(), row);
+    QVector<TCarFileKey> keys;
+    int record = 0;
+    const TCarFileRead read = ReadCarFileList(
+        connection(), periodStart(), periodEnd(),
+        [&](const TCarFileListRow &row) {
+            keys.append(row.Key);
+            fillRecord(record++, row);
+        },
+        [&](int count) {
+            m->setRecordCount(0);
+            m->setRecordCount(count);
+            keys.reserve(count);
+        });
+    if (read.Ok)
+        m_keys = std::move(keys);
     m->endUpdate();
-    cxEventView->expandAll();
+    setRefreshError(read.ErrorText);
+    if (read.Ok)
+        cxEventView->expandAll();
 }
 
 void TfrmCarFiles::fillRecord(int record, const TCarFileListRow &row)
@@ -175,9 +173,18 @@ void TfrmCarFiles::fillRecord(int record, const TCarFileListRow &row)
 bool TfrmCarFiles::focusedRow(TCarFileListRow &row) const
 {
     const int record = cxEventView->focusedRecordIndex();
-    if (record < 0 || record >= m_rows.size())
+    const TGridModel *m = cxEventView->model();
+    if (record < 0 || record >= m_keys.size() || record >= m->recordCount())
         return false;
-    row = m_rows[record];
+    row = TCarFileListRow();
+    row.Key = m_keys[record];
+    row.CarName = m->value(record, cxEventViewCar).toString();
+    row.Direction = m->value(record, cxEventViewDirection).toInt();
+    row.FileType = m->value(record, cxEventViewType).toInt();
+    row.CarrierType = m->value(record, cxEventViewCarType).toString();
+    row.Processed = m->value(record, cxEventViewIsSent).toBool();
+    row.Description = m->value(record, cxEventViewDescription).toString();
+    row.UserName = m->value(record, cxEventViewUser).toString();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "logs/vsk45PeriodEvents.h"
 #include "queues/omxcCarFileList.h"
 
+#include <QVector>
 #include <functional>
 
 class QAction;
@@ -57,6 +58,7 @@ private:
     void acCopyToVehicleExecute();
 
     void extractAndOpen(const QString &name);
+    // The focused record as the list row it was filled from (the columns the actions use).
     bool focusedRow(TCarFileListRow &row) const;
     // Runs a row action; when it matched no row, says so. Refreshes either way.
     void runRowAction(const std::function<int(const TCarFileListRow &)> &action);
@@ -73,7 +75,7 @@ private:
 
     TConsoleContext *m_context = nullptr;
     QString m_dataDir;
-    QList<TCarFileListRow> m_rows;   // by record
+    QVector<TCarFileKey> m_keys;   // by record
     std::function<bool(const QString &)> m_openFile;
     std::function<int(const QString &)> m_chooseCar;
     std::function<void(const QString &)> m_viewConfig;

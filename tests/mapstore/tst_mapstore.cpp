@@ -80,6 +80,9 @@ private slots:
     void loadZonesLeavesVehicles();
     void loadOtherKindsRefused();
     void loadZonesFailedQueryKeepsTheZones();
+    void loadZonesPointsByZoneInOrder_data();
+    void loadZonesPointsByZoneInOrder();
+    void loadZonesFailedPointReadKeepsTheZones();
 };
 
 void tst_mapstore::kindNames_data()
@@ -571,6 +574,75 @@ void tst_mapstore::loadZonesFailedQueryKeepsTheZones()
     M4TestDB::exec(QStringLiteral("RENAME TABLE zones_gone TO zones"));
     QVERIFY(!loaded);
     QCOMPARE(store.Count(okZone), 5);
+}
+
+void tst_mapstore::loadZonesPointsByZoneInOrder_data()
+{
+    QTest::addColumn<bool>("isAdmin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("linked groups") << false;
+}
+
+// Points of several zones, inserted interleaved and out of order, land in their own zone
+// in point order; a zone between them without points stays empty, and points of zones
+// that are not loaded (hidden or gone) reach no zone.
+void tst_mapstore::loadZonesPointsByZoneInOrder()
+{
+    QFETCH(bool, isAdmin);
+    M4TestDB::exec(QStringLiteral("INSERT INTO zones (ZoneID, ZoneGroupID, ZoneName) VALUES "
+                                  "(40, 10, 'Četrdeset'), (7, 0, 'Sedam'), (25, 0, 'Prazna'), (3, 20, 'Tri'), "
+                                  "(9, 99, 'Skrivena')"));
+    M4TestDB::exec(QStringLiteral("INSERT INTO zonepoints (ZoneID, PointOrder, PointX, PointY) VALUES "
+                                  "(40, 5, 40.5, 5), (3, 2, 3.2, 2), (7, 1, 7.1, 1), (9, 0, 9, 0), "
+                                  "(40, -1, 40.25, -1), (24, 0, 24, 0), (3, 0, 3, 0), (7, 0, 7, 0), "
+                                  "(40, 3, 40.75, 3), (3, 1, 3.1, 1), (26, 0, 26, 0), (7, 2, 7.2, 2)"));
+    TOMXStorage store;
+    QVERIFY(LoadDBObjects(store, okZone, M4TestDB::conn(), isAdmin, QStringLiteral("10,20")));
+    QCOMPARE(zoneIDs(store), isAdmin ? (QSet<int>{3, 7, 9, 25, 40}) : (QSet<int>{3, 7, 25, 40}));
+
+    auto polygon = [&store](int id) {
+        QList<QPointF> points;
+        const TOMXDBObject *zone = store.FindObject(okZone, id);
+        for (int i = 0; zone && i < ZoneDataPointCount(zone->Data); ++i)
+            points.append(ZoneDataPoint(zone->Data, i));
+        return points;
+    };
+    QCOMPARE(polygon(3), (QList<QPointF>{{3, 0}, {3.1f, 1}, {3.2f, 2}}));
+    QCOMPARE(polygon(7), (QList<QPointF>{{7, 0}, {7.1f, 1}, {7.2f, 2}}));
+    QCOMPARE(polygon(40), (QList<QPointF>{{40.25, -1}, {40.75, 3}, {40.5, 5}}));
+    QCOMPARE(store.FindObject(okZone, 25)->Data, QByteArray(8, '\0'));
+    QCOMPARE(store.FindObject(okZone, 25)->X, 0.0f);
+    if (isAdmin)
+        QCOMPARE(polygon(9), (QList<QPointF>{{9, 0}}));
+
+    const TOMXDBObject *z40 = store.FindObject(okZone, 40);
+    QCOMPARE(z40->MinX, 40.25);
+    QCOMPARE(z40->MaxX, 40.75);
+    QCOMPARE(z40->MinY, -1.0);
+    QCOMPARE(z40->MaxY, 5.0);
+    QCOMPARE(z40->X, 40.5f);
+    QCOMPARE(z40->Y, 2.0f);
+}
+
+// A point read that fails is no zone without points: the load fails and the zones held
+// so far stay.
+void tst_mapstore::loadZonesFailedPointReadKeepsTheZones()
+{
+    insertZoneFixture();
+    TOMXStorage store;
+    QVERIFY(LoadDBObjects(store, okZone, M4TestDB::conn(), true, QString()));
+    const TOMXDBObject *z2 = store.FindObject(okZone, 2);
+    M4TestDB::exec(QStringLiteral("INSERT INTO zones SET ZoneID=6, ZoneName=\"Nova\""));
+    {
+        TTableAway away(QStringLiteral("zonepoints"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("zone points not read")));
+        QVERIFY(!LoadDBObjects(store, okZone, M4TestDB::conn(), true, QString()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("zone points not read")));
+        QVERIFY(!LoadDBObjects(store, okZone, M4TestDB::conn(), false, QStringLiteral("10")));
+    }
+    QCOMPARE(zoneIDs(store), (QSet<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(store.FindObject(okZone, 2), z2);
+    QCOMPARE(ZoneDataPointCount(z2->Data), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_mapstore)
