@@ -1,4 +1,5 @@
 #include "maint/vsk45BackUp.h"
+#include "platform/banner.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcDirQuery.h"
 #include "platform/displayformat.h"
@@ -46,12 +47,7 @@ TfrmBackUp::TfrmBackUp(QWidget *parent) : QDialog(parent)
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Backup folder"), current);
     };
 
-    lbBanner = new QLabel(QStringLiteral("Backup"), this);
-    lbBanner->setObjectName(QStringLiteral("lbBanner"));
-    QFont bold = lbBanner->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 4);
-    lbBanner->setFont(bold);
+    lbBanner = NewBanner(QStringLiteral("Backup"), this);
 
     btnStartBackup = new QPushButton(style()->standardIcon(QStyle::SP_DriveHDIcon), QStringLiteral("Backup database"), this);
     btnStartBackup->setObjectName(QStringLiteral("btnStartBackup"));
@@ -144,7 +140,6 @@ TfrmBackUp::TfrmBackUp(QWidget *parent) : QDialog(parent)
     bottom->addWidget(btnDeleteBackUp);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 8, 10, 6);
-    body->addWidget(lbBanner);
     body->addLayout(top);
     body->addSpacing(4);
     body->addLayout(path);
@@ -156,9 +151,10 @@ TfrmBackUp::TfrmBackUp(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(lbBanner);
     layout->addLayout(body, 1);
     layout->addWidget(sbBackUp);
-    setFixedSize(520, 440);
+    setFixedSize(520, 460);
 
     connect(btnStartBackup, &QPushButton::clicked, this, &TfrmBackUp::btnStartBackupMouseUp);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmBackUp::btnCancelClick);

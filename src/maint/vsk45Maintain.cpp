@@ -1,4 +1,5 @@
 #include "maint/vsk45Maintain.h"
+#include "platform/banner.h"
 #include "console/omxcConsoleContext.h"
 #include "db/omxcConnectionCopy.h"
 #include "logs/vsk45PeriodEvents.h"
@@ -68,17 +69,7 @@ TfrmMaintain::TfrmMaintain(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    lbBanner = named(new QLabel(QStringLiteral("Maintain"), this), "lbBanner", QStringLiteral("Maintain"));
-    QFont bannerFont = lbBanner->font();
-    bannerFont.setBold(true);
-    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.6);
-    lbBanner->setFont(bannerFont);
-    lbBanner->setAutoFillBackground(true);
-    QPalette bannerPalette = lbBanner->palette();
-    bannerPalette.setColor(QPalette::Window, QColor(171, 171, 171));
-    bannerPalette.setColor(QPalette::WindowText, Qt::white);
-    lbBanner->setPalette(bannerPalette);
-    lbBanner->setContentsMargins(12, 8, 12, 8);
+    lbBanner = NewBanner(QStringLiteral("Maintain"), this);
 
     auto *lbPeriod = new QLabel(QStringLiteral("Period"), this);
     QFont bold = lbPeriod->font();
