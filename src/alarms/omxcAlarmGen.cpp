@@ -93,19 +93,31 @@ void writeMembers(TOMXDirQuery &q, const QString &table, const QString &column, 
     for (int i = 0; i < q.RecordCount; ++i, q.Next())
         present.insert(StrToIntDef(q.FieldByIndex(0), 0));
     q.Close();
-    const QString rule = QString::number(id);
-    QStringList rows;
+    // The statement is written in place: at 10 000 rows building it shows beside the insert.
+    const QString head = QStringLiteral("INSERT INTO %1 (AlarmGenID, %2) VALUES ").arg(table, column);
+    const QString rule = QLatin1Char('(') + QString::number(id) + QLatin1Char(',');
+    QString sql;
+    int rows = 0;
     auto flush = [&] {
-        if (rows.isEmpty())
+        if (rows == 0)
             return;
-        run(q, QStringLiteral("INSERT INTO %1 (AlarmGenID, %2) VALUES %3").arg(table, column, rows.join(QLatin1Char(','))));
-        rows.clear();
+        run(q, sql);
+        rows = 0;
     };
     for (int i : added) {
         if (present.contains(i))
             continue;
-        rows << QLatin1Char('(') + rule + QLatin1Char(',') + QString::number(i) + QLatin1Char(')');
-        if (rows.size() >= kRowsPerInsert)
+        if (rows == 0) {
+            sql.clear();
+            sql.reserve(head.size() + int(qMin<qsizetype>(added.size(), kRowsPerInsert)) * (rule.size() + 13));
+            sql += head;
+        } else {
+            sql += QLatin1Char(',');
+        }
+        sql += rule;
+        sql += QString::number(i);
+        sql += QLatin1Char(')');
+        if (++rows >= kRowsPerInsert)
             flush();
     }
     flush();
