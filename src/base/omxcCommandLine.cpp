@@ -1,6 +1,7 @@
 #include "base/omxcCommandLine.h"
 #include "m4version.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -13,9 +14,9 @@ void write(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-const TOptionSpec *findOption(const QList<TOptionSpec> &options, const QString &name)
+const TOptionDef *findOption(const QList<TOptionDef> &options, const QString &name)
 {
-    for (const TOptionSpec &o : options) {
+    for (const TOptionDef &o : options) {
         if (o.Name == name)
             return &o;
         if (!o.Name.startsWith(QLatin1String("--")) && QLatin1Char('-') + o.Name == name)
@@ -124,7 +125,7 @@ QString TParsedArguments::value(const QString &name) const
     return {};
 }
 
-TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionSpec> &options)
+TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionDef> &options)
 {
     TParsedArguments parsed;
     auto fail = [&parsed](const QString &error) {
@@ -153,20 +154,20 @@ TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionSpec
         }
         const qsizetype eq = arg.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? arg : arg.left(eq);
-        const TOptionSpec *spec = findOption(options, name);
-        if (!spec)
+        const TOptionDef *known = findOption(options, name);
+        if (!known)
             return fail(QStringLiteral("unrecognized option '%1'").arg(arg));
         QString value;
         if (eq >= 0) {
-            if (!spec->TakesValue && !spec->InlineValueOnly)
+            if (!known->TakesValue && !known->InlineValueOnly)
                 return fail(QStringLiteral("option '%1' doesn't allow an argument").arg(name));
             value = arg.mid(eq + 1);
-        } else if (spec->TakesValue && !spec->InlineValueOnly) {
+        } else if (known->TakesValue && !known->InlineValueOnly) {
             if (i + 1 >= args.size())
                 return fail(QStringLiteral("option '%1' requires an argument").arg(name));
             value = args.at(++i);
         }
-        parsed.Options.append({spec->Name, value});
+        parsed.Options.append({known->Name, value});
     }
     return parsed;
 }
@@ -188,9 +189,9 @@ std::optional<int> HandleStandardOptions(const TProgramHelp &help, const QString
     return std::nullopt;
 }
 
-QList<TOptionSpec> QtGuiOptions()
+QList<TOptionDef> QtGuiOptions()
 {
-    QList<TOptionSpec> options;
+    QList<TOptionDef> options;
     for (const char *name : {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
                              "-qwindowicon", "-qwindowtitle", "-session", "-display", "-geometry", "-style",
                              "-stylesheet"})
@@ -200,4 +201,15 @@ QList<TOptionSpec> QtGuiOptions()
     for (const char *name : {"-qmljsdebugger", "-dialogs", "-fontengine"})
         options.append({QLatin1String(name), false, true});
     return options;
+}
+
+std::optional<QDate> ParseDayArgument(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the console and the tools in the usual GNU form: --help and --version
 // on stdout with exit status 0, a usage error on stderr with exit status 2.
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -38,7 +39,7 @@ QStringList ArgumentList(int argc, char **argv);
 
 // An option a program takes. Names with their dashes; a name with one dash is also taken
 // with two ("-platform", "--platform"), as Qt does.
-struct TOptionSpec {
+struct TOptionDef {
     QString Name;
     bool TakesValue = false;
     bool InlineValueOnly = false;              // a value only after "=", never the next argument
@@ -59,7 +60,7 @@ struct TParsedArguments {
 // Parses args (without the program name) in order; --help (-h) and --version are always
 // known, and the first of them or the first error ends the parsing. A value follows its
 // option as the next argument or after "=". A lone "-" is positional.
-TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionSpec> &options = {});
+TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionDef> &options = {});
 
 // For a tool with a parser of its own: the first --help, -h or --version before "--" is
 // answered (exit status returned); nullopt when there is none. The arguments following the
@@ -68,4 +69,7 @@ std::optional<int> HandleStandardOptions(const TProgramHelp &help, const QString
                                          const QStringList &valueOptions = {});
 
 // The options QGuiApplication and QApplication take from the command line (X11 included).
-QList<TOptionSpec> QtGuiOptions();
+QList<TOptionDef> QtGuiOptions();
+
+// A day given as YYYY-MM-DD; nullopt for any other text or a day the calendar lacks.
+std::optional<QDate> ParseDayArgument(const QString &text);

@@ -3,6 +3,7 @@
 //   m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]
 //   m4maint backup [--store DIR]
 //   m4maint backups [--store DIR]
+#include "base/omxcCommandLine.h"
 #include "db/omxcDirQuery.h"
 #include "m4version.h"
 #include "maint/omxcBackup.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStringList>
 #include <atomic>
 #include <csignal>
@@ -86,17 +86,6 @@ int usageError(const QString &message, const char *usage = kUsageLine)
     return 2;
 }
 
-std::optional<QDate> parseDay(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
 struct Arguments {
     QStringList positional;
     QString from, to;
@@ -162,7 +151,7 @@ QString parseRepair(const QStringList &args, Arguments &a)
 
 int repair(const Arguments &a)
 {
-    const std::optional<QDate> from = parseDay(a.from), to = parseDay(a.to);
+    const std::optional<QDate> from = ParseDayArgument(a.from), to = ParseDayArgument(a.to);
     if (!from)
         return usageError(QStringLiteral("--from \"%1\" is not a day of the form YYYY-MM-DD").arg(a.from));
     if (!to)

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -45,17 +44,6 @@ int fail(int status, const QString &message)
 {
     std::fprintf(stderr, "m4report: %s\n", message.toLocal8Bit().constData());
     return status;
-}
-
-std::optional<QDate> parseDay(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
 }
 
 struct Arguments {
@@ -135,7 +123,7 @@ int main(int argc, char *argv[])
     Arguments a;
     if (const QString error = parse(args, a); !error.isEmpty())
         return fail(2, QStringLiteral("%1 (%2)").arg(error, UsageText(help).trimmed()));
-    const std::optional<QDate> from = parseDay(a.from), to = parseDay(a.to);
+    const std::optional<QDate> from = ParseDayArgument(a.from), to = ParseDayArgument(a.to);
     if (!from)
         return fail(2, QStringLiteral("--from \"%1\" is not a day of the form YYYY-MM-DD").arg(a.from));
     if (!to)

@@ -66,7 +66,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, error);
         const TParsedArguments parsed =
-            ParseArguments(args, console ? QtGuiOptions() : QList<TOptionSpec>{{"--password", true}});
+            ParseArguments(args, console ? QtGuiOptions() : QList<TOptionDef>{{"--password", true}});
         QCOMPARE(int(parsed.Result), result);
         QCOMPARE(parsed.ErrorText, error);
         if (result == TParsedArguments::Error)
