@@ -1,4 +1,5 @@
 #include "vehicles/vsk45CarImages.h"
+#include "platform/drawnicon.h"
 
 #include "vesktype.h"
 
@@ -13,18 +14,7 @@ constexpr int kSize = 16;
 
 template <typename Draw> QIcon drawIcon(Draw draw)
 {
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pm(kSize * scale, kSize * scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        draw(p);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return DrawnIcon(kSize, draw);
 }
 
 void arrow(QPainter &p, QPointF from, QPointF to, const QColor &c)
