@@ -542,6 +542,66 @@ void TOMXDirQuery::Open()
     Active = true;
 }
 
+bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow)
+{
+    Close();
+    if (!Connection || !Connection->Connected()) {
+        fail("read", CR_SERVER_GONE_ERROR, QString::fromLatin1(kNotConnected));
+        return false;
+    }
+    m_failed = false;
+    const QByteArray sql = sqlBytes(SQL);
+    MYSQL_RES *res = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        if (!Connection->prepareRead()) {
+            fail("read");
+            return false;
+        }
+        MYSQL *my = Connection->handle();
+        if (mysql_real_query(my, sql.constData(), sql.size()) == 0) {
+            res = mysql_use_result(my);
+            if (res)
+                break;
+            if (mysql_field_count(my) == 0) {
+                Connection->noteAnswered();
+                return true;
+            }
+        }
+        Connection->noteError();
+        if (!isLinkLost(Connection->LastErrorCode())) {
+            Connection->noteAnswered();
+            fail("read");
+            return false;
+        }
+        Connection->markLost();
+        if (attempt > 0 || !Connection->mayReconnect()) {
+            fail("read");
+            return false;
+        }
+    }
+    MYSQL *my = Connection->handle();
+    while (MYSQL_ROW row = mysql_fetch_row(res))
+        onRow(row, mysql_fetch_lengths(res));
+    const bool broken = mysql_errno(my) != 0;
+    if (broken)
+        Connection->noteError();
+    mysql_free_result(res);
+    if (broken) {
+        if (isLinkLost(Connection->LastErrorCode()))
+            Connection->markLost();
+        else
+            Connection->noteAnswered();
+        fail("read");
+        return false;
+    }
+    while (mysql_more_results(my) && mysql_next_result(my) == 0) {
+        if (MYSQL_RES *extra = mysql_store_result(my))
+            mysql_free_result(extra);
+    }
+    Connection->noteAnswered();
+    return true;
+}
+
 void TOMXDirQuery::ExecSQL()
 {
     RecordCount = 0;

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcRegistrations, "m4.drivers")
 
@@ -63,6 +65,63 @@ struct TKeyState {
     QString LastTime;
 };
 
+struct TRowKey {
+    qint32 CarID;
+    qint64 Button;
+    bool operator==(const TRowKey &o) const { return CarID == o.CarID && Button == o.Button; }
+};
+
+size_t qHash(const TRowKey &k, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, k.CarID, k.Button);
+}
+
+// The newest ButtonTime text of a vehicle's key; DATETIME texts of one column order
+// like their times, fractional seconds included.
+struct TRowCount {
+    static constexpr unsigned long kTimeSize = 26;
+    qint64 Balance = 0;
+    unsigned long TimeLength = 0;
+    char Time[kTimeSize];
+
+    void noteTime(const char *text, unsigned long length)
+    {
+        length = std::min(length, kTimeSize);
+        const int order = std::memcmp(text, Time, std::min(length, TimeLength));
+        if (order > 0 || (order == 0 && length > TimeLength)) {
+            std::memcpy(Time, text, length);
+            TimeLength = length;
+        }
+    }
+    QString time() const { return QString::fromLatin1(Time, qsizetype(TimeLength)); }
+};
+
+// A whole number as the server sends it; anything else reads as 0, like StrToInt64Def.
+qint64 fieldInt(const char *text, unsigned long length)
+{
+    if (!text || length == 0 || length > 20)
+        return 0;
+    unsigned long i = 0;
+    const bool negative = text[0] == '-';
+    if (negative)
+        i = 1;
+    if (i == length)
+        return 0;
+    quint64 value = 0;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return 0;
+        const quint64 digit = quint64(c - '0');
+        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    if (negative)
+        return value > quint64(1) << 63 ? 0 : qint64(0 - value);
+    return value > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(value);
+}
+
 struct TDriverOfKey {
     int DriverID = 0;
     QString DriverName;
@@ -118,25 +177,31 @@ TCurrentRegistrations LoadCurrentRegistrations(TZConnection *connection, const Q
             descriptions.insert(id, q.FieldByIndex(1));
     }
 
-    // Log-ins and rows per vehicle and key up to the limit, with the newest row's time.
-    // Every row is read: one pass over the table with a sort (SQL_BIG_RESULT) costs a
-    // fraction of walking a vehicle-and-key index with a row lookup per entry.
-    QHash<int, QList<TKeyState>> registered;
-    q.SQL = QStringLiteral("SELECT SQL_BIG_RESULT CarID, Button, SUM(ButtonLogin=\"Y\") AS Logins, COUNT(*) AS Events, "
-                           "MAX(ButtonTime) AS LastTime FROM button WHERE ButtonTime<=\"%1\" GROUP BY CarID, Button")
+    // Every row up to the limit, streamed and counted here per vehicle and key: one pass
+    // over the table, where grouping on the server would sort all of its rows first.
+    QHash<TRowKey, TRowCount> counts;
+    counts.reserve(vehicles.size() * 4);
+    q.SQL = QStringLiteral("SELECT CarID, Button, ButtonLogin=\"Y\", ButtonTime FROM button WHERE ButtonTime<=\"%1\"")
                 .arg(limitText(now));
-    if (!openRead(q, result, count))
+    ++count;
+    const bool read = q.OpenStreamed([&counts](const char *const *f, const unsigned long *len) {
+        TRowCount &c = counts[TRowKey{qint32(fieldInt(f[0], len[0])), fieldInt(f[1], len[1])}];
+        c.Balance += (f[2] && f[2][0] == '1') ? 1 : -1;
+        if (f[3])
+            c.noteTime(f[3], len[3]);
+    });
+    if (!read) {
+        result.Rows.clear();
+        result.Ok = false;
+        result.ErrorText = readError(q);
+        qCWarning(lcRegistrations).noquote() << "current registrations not read:" << result.ErrorText;
         return done();
-    for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-        const int car = StrToIntDef(q.FieldByIndex(0), 0);
-        if (!wanted.contains(car))
+    }
+    QHash<int, QList<TKeyState>> registered;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it->Balance <= 0 || !wanted.contains(it.key().CarID))
             continue;
-        const qint64 logins = StrToInt64Def(q.FieldByIndex(2), 0);
-        const qint64 events = StrToInt64Def(q.FieldByIndex(3), 0);
-        const qint64 balance = logins - (events - logins);
-        if (balance <= 0)
-            continue;
-        registered[car].append({StrToInt64Def(q.FieldByIndex(1), 0), balance, q.FieldByIndex(4)});
+        registered[it.key().CarID].append({it.key().Button, it->Balance, it->time()});
     }
     QSet<qint64> shownKeys;
     for (auto it = registered.begin(); it != registered.end(); ++it) {

@@ -20,6 +20,8 @@ private slots:
 
     void readsWalkEveryRowOnce();
     void valuesOutsideAResultAreEmpty();
+    void streamedReadHandsOverEachRow();
+    void streamedReadBrokenMidwayFails();
     void openSwallowsErrorsExecRaises();
     void failuresAreLoggedWithoutStatementText_data();
     void failuresAreLoggedWithoutStatementText();
@@ -64,6 +66,64 @@ void TestDirQuery::readsWalkEveryRowOnce()
     QCOMPARE(q.RecordCount, 0);
     QCOMPARE(q.FieldByIndex(0), QString());
     QCOMPARE(q.RowsAffected(), qulonglong(1));
+}
+
+void TestDirQuery::streamedReadHandsOverEachRow()
+{
+    M4TestDB::exec("INSERT INTO users (UserID, UserName) VALUES (1,\"a\"),(2,\"\"),(3,NULL)");
+    TOMXDirQuery q(M4TestDB::conn());
+    QStringList seen;
+    auto collect = [&seen](const char *const *f, const unsigned long *len) {
+        seen << QString::fromUtf8(f[0], qsizetype(len[0])) + QLatin1Char(':')
+                    + (f[1] ? QString::fromUtf8(f[1], qsizetype(len[1])) : QStringLiteral("NULL"));
+    };
+    q.SQL = "SELECT UserID, UserName FROM users ORDER BY UserID";
+    QVERIFY(q.OpenStreamed(collect));
+    QVERIFY(!q.Failed());
+    QCOMPARE(seen, QStringList({"1:a", "2:", "3:NULL"}));
+    // Nothing is held afterwards, and the connection takes the next statement.
+    QVERIFY(!q.Active);
+    QCOMPARE(q.RecordCount, 0);
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("3"));
+
+    seen.clear();
+    M4LogCapture log;
+    q.SQL = "SELECT NoSuchColumn FROM users";
+    QVERIFY(!q.OpenStreamed(collect));
+    QVERIFY(q.Failed());
+    QCOMPARE(q.LastErrorCode(), 1054u);
+    QVERIFY(seen.isEmpty());
+    QVERIFY(!log.warnings().filter("read failed").isEmpty());
+
+    TOMXDirQuery unconnected(nullptr);
+    unconnected.SQL = "SELECT 1";
+    QVERIFY(!unconnected.OpenStreamed(collect));
+    QVERIFY(unconnected.Failed());
+}
+
+void TestDirQuery::streamedReadBrokenMidwayFails()
+{
+    auto victim = M4TestDB::newConnection();
+    TOMXDirQuery q(victim.get());
+    q.SQL = "SELECT seq, REPEAT(\"x\", 100) FROM seq_1_to_2000000";
+    qint64 rows = 0;
+    bool killed = false;
+    M4LogCapture log;
+    const bool read = q.OpenStreamed([&](const char *const *, const unsigned long *) {
+        if (++rows == 1000)
+            killed = M4TestDB::killConnection(victim.get());
+    });
+    QVERIFY(killed);
+    QVERIFY(!read);
+    QVERIFY(q.Failed());
+    QVERIFY(rows < 2000000);
+    QVERIFY(victim->Lost());
+    // The next statement connects again.
+    q.SQL = "SELECT 7";
+    q.Open();
+    QVERIFY(!q.Failed());
+    QCOMPARE(q.FieldByIndex(0), QStringLiteral("7"));
+    QCOMPARE(victim->ReconnectCount(), 1);
 }
 
 void TestDirQuery::valuesOutsideAResultAreEmpty()
