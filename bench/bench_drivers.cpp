@@ -67,6 +67,10 @@ int main(int argc, char **argv)
                       && size.registrations == bench::DriverRegistrations().registrations;
     auto c = bench::connectDriverRegistrations(full ? QStringLiteral("m4bench_drivers") : QStringLiteral("m4bench_drivers_small"),
                                                size);
+    // 1 GB holds the registrations table with its keys (about 800 MB), as the buffer pool
+    // of a server sized for such an installation would.
+    const qlonglong pool = bench::ensureBufferPoolMB(c.get(), full ? 1024 : 0);
+    std::printf("server buffer pool %lld MB\n", pool);
     std::printf("vehicles %s, drivers %s, registration rows %s\n",
                 qPrintable(bench::value(c.get(), "SELECT COUNT(*) FROM cars")),
                 qPrintable(bench::value(c.get(), "SELECT COUNT(*) FROM drivers")),

@@ -1,6 +1,7 @@
 #include "benchdb.h"
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,27 @@ QString value(TZConnection *c, const QString &sql)
     q.SQL = sql;
     q.Open();
     return q.FieldByIndex(0);
+}
+
+qlonglong ensureBufferPoolMB(TZConnection *c, qlonglong mb)
+{
+    const auto current = [c] { return value(c, QStringLiteral("SELECT @@innodb_buffer_pool_size")).toLongLong() >> 20; };
+    if (current() < mb) {
+        exec(c, QStringLiteral("SET GLOBAL innodb_buffer_pool_size=%1").arg(mb << 20));
+        // The resize runs in the background; its status is empty or "Completed..." when done.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000) {
+            TOMXDirQuery q(c);
+            q.SQL = QStringLiteral("SHOW STATUS LIKE 'Innodb_buffer_pool_resize_status'");
+            q.Open();
+            const QString status = q.FieldByIndex(1);
+            if (current() >= mb && (status.isEmpty() || status.startsWith(QLatin1String("Completed"))))
+                break;
+            QThread::msleep(200);
+        }
+    }
+    return current();
 }
 
 std::unique_ptr<TZConnection> connect(const QString &database, bool fresh)

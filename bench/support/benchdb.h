@@ -12,6 +12,9 @@ std::unique_ptr<TZConnection> connect(const QString &database, bool fresh);
 void exec(TZConnection *c, const QString &sql);
 QString value(TZConnection *c, const QString &sql);
 double seconds(const QElapsedTimer &t);
+// Grows the server's InnoDB buffer pool to at least mb megabytes (a server sized for the
+// installation holds its tables in memory) and returns the size it has then, in MB.
+qlonglong ensureBufferPoolMB(TZConnection *c, qlonglong mb);
 // Resident memory of this process in MB.
 double residentMB();
 }
