@@ -36,20 +36,25 @@ bool readFailed(const TOMXDirQuery &q, const char *what, int id, QString &errorT
     return true;
 }
 
+// The IDs of a rule's member rows, streamed; false on a failed read.
+bool readIDs(TOMXDirQuery &q, int id, const QString &table, const QString &column, QSet<int> &ids)
+{
+    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3").arg(column, table, quoted(id));
+    return q.OpenStreamed([&ids](const char *const *f, const unsigned long *len) {
+        ids.insert(int(RawToInt64Def(f[0], len[0], 0)));
+    });
+}
+
 TIDSet loadIDs(TZConnection *connection, int id, const char *table, const char *column)
 {
     TIDSet result;
     TOMXDirQuery q(connection);
-    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3")
-                .arg(QLatin1String(column), QLatin1String(table), quoted(id));
-    q.Open();
-    if (readFailed(q, table, id, result.ErrorText)) {
+    if (!readIDs(q, id, QLatin1String(table), QLatin1String(column), result.IDs)) {
         result.Ok = false;
-        return result;
+        result.IDs.clear();
+        result.ErrorText = q.LastErrorText();
+        qCWarning(lcDb, "reading the %s of alarm rule %d failed: %s", table, id, qUtf8Printable(result.ErrorText));
     }
-    result.IDs.reserve(q.RecordCount);
-    for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        result.IDs.insert(StrToIntDef(q.FieldByIndex(0), 0));
     return result;
 }
 
@@ -84,15 +89,12 @@ void writeMembers(TOMXDirQuery &q, const QString &table, const QString &column, 
     }
     if (added.isEmpty())
         return;
-    q.SQL = QStringLiteral("SELECT %1 FROM %2 WHERE AlarmGenID=%3 FOR UPDATE").arg(column, table, quoted(id));
-    q.Open();
-    if (q.Failed() || !q.Active)
-        throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
+    // A plain read: the rule's row, locked first, keeps other saves of the rule out until
+    // commit. Locking the member rows instead walks every deleted row still in the index.
     QSet<int> present;
-    present.reserve(q.RecordCount);
-    for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        present.insert(StrToIntDef(q.FieldByIndex(0), 0));
-    q.Close();
+    present.reserve(added.size());
+    if (!readIDs(q, id, table, column, present))
+        throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
     // The statement is written in place: at 10 000 rows building it shows beside the insert.
     const QString head = QStringLiteral("INSERT INTO %1 (AlarmGenID, %2) VALUES ").arg(table, column);
     const QString rule = QLatin1Char('(') + QString::number(id) + QLatin1Char(',');
@@ -261,6 +263,15 @@ void SaveAlarmRule(TZConnection *connection, const TAlarmChanges &c)
         return;
     TTransaction transaction(connection);
     TOMXDirQuery q(connection);
+    if (!c.CarsAdded.isEmpty() || !c.ZonesAdded.isEmpty()) {
+        // Before any read of the transaction, so that its snapshot comes after the save
+        // of the rule that held the lock.
+        q.SQL = QStringLiteral("SELECT AlarmGenID FROM alarmgen WHERE AlarmGenID=%1 FOR UPDATE").arg(quoted(c.ID));
+        q.Open();
+        if (q.Failed())
+            throw EDatabaseError(q.LastErrorText(), q.LastErrorCode());
+        q.Close();
+    }
     if (c.RowChanged) {
         const TAlarmRow &r = c.Row;
         run(q, QStringLiteral("UPDATE alarmgen SET Active=%1, AlarmGenType=%2, AlarmFrom=%3, AlarmTill=%4, "

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -874,6 +875,29 @@ qint64 StrToInt64Def(const QString &text, qint64 def)
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     return ok ? v : def;
+}
+
+qint64 RawToInt64Def(const char *text, unsigned long length, qint64 def)
+{
+    if (!text || length == 0 || length > 20)
+        return def;
+    const bool negative = text[0] == '-';
+    unsigned long i = negative || text[0] == '+' ? 1 : 0;
+    if (i == length)
+        return def;
+    quint64 value = 0;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return def;
+        const quint64 digit = quint64(c - '0');
+        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return def;
+        value = value * 10 + digit;
+    }
+    if (negative)
+        return value > quint64(1) << 63 ? def : qint64(0 - value);
+    return value > quint64(std::numeric_limits<qint64>::max()) ? def : qint64(value);
 }
 
 namespace {

@@ -195,6 +195,9 @@ QString ExtractToken(QString &text, const QSet<QChar> &delimiters);
 QByteArray SQLTextBytes(const QString &sql);
 int StrToIntDef(const QString &text, int def);
 qint64 StrToInt64Def(const QString &text, qint64 def);
+// A whole number in a field's bytes as the server sends it (streamed reads); def for
+// anything else, NULL and values out of range included.
+qint64 RawToInt64Def(const char *text, unsigned long length, qint64 def);
 
 // Next free ID of table.column inside [base, base + 1000000), held under a named
 // server lock until ReleaseID. Throws EDatabaseError when no ID can be had.

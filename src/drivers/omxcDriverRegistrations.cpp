@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcRegistrations, "m4.drivers")
 
@@ -96,32 +95,6 @@ struct TRowCount {
     QString time() const { return QString::fromLatin1(Time, qsizetype(TimeLength)); }
 };
 
-// A whole number as the server sends it; anything else reads as 0, like StrToInt64Def.
-qint64 fieldInt(const char *text, unsigned long length)
-{
-    if (!text || length == 0 || length > 20)
-        return 0;
-    unsigned long i = 0;
-    const bool negative = text[0] == '-';
-    if (negative)
-        i = 1;
-    if (i == length)
-        return 0;
-    quint64 value = 0;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return 0;
-        const quint64 digit = quint64(c - '0');
-        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
-            return 0;
-        value = value * 10 + digit;
-    }
-    if (negative)
-        return value > quint64(1) << 63 ? 0 : qint64(0 - value);
-    return value > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(value);
-}
-
 struct TDriverOfKey {
     int DriverID = 0;
     QString DriverName;
@@ -185,7 +158,7 @@ TCurrentRegistrations LoadCurrentRegistrations(TZConnection *connection, const Q
                 .arg(limitText(now));
     ++count;
     const bool read = q.OpenStreamed([&counts](const char *const *f, const unsigned long *len) {
-        TRowCount &c = counts[TRowKey{qint32(fieldInt(f[0], len[0])), fieldInt(f[1], len[1])}];
+        TRowCount &c = counts[TRowKey{qint32(RawToInt64Def(f[0], len[0], 0)), RawToInt64Def(f[1], len[1], 0)}];
         c.Balance += (f[2] && f[2][0] == '1') ? 1 : -1;
         if (f[3])
             c.noteTime(f[3], len[3]);

@@ -600,7 +600,11 @@ void TTreeList::endUpdate()
             d->m_model->changePersistentIndexList(from, to);
             emit d->m_model->layoutChanged();
         }
-        if (d->m_valuesChanged && !d->m_columns.isEmpty()) {
+        if (d->m_valuesChanged && !d->m_view->isEditing()) {
+            // One repaint: told of ranges, the view would work out the rectangle of
+            // every changed row first, which over thousands of rows costs far more.
+            d->m_view->viewport()->update();
+        } else if (d->m_valuesChanged && !d->m_columns.isEmpty()) {
             const int last = int(d->m_columns.size()) - 1;
             auto changed = [&](const std::vector<TTreeNode *> &list) {
                 if (!list.empty())

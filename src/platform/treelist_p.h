@@ -134,6 +134,7 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &pos) const override;
     void scheduleLayout() { scheduleDelayedItemsLayout(); }
+    bool isEditing() const { return state() == EditingState; }
     // A cell's rectangle in a row at the given level (viewport coordinates, x only).
     QRect cellSpan(const TTreeNode *node, int column) const;
 

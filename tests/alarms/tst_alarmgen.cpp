@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimeEdit>
 
 namespace {
@@ -176,6 +177,7 @@ private slots:
     void changesKeepWhatTheTreeDoesNotShow();
     void readRule();
     void saveIsOneTransaction();
+    void concurrentSavesNeverDoubleAVehicle();
     void manyVehiclesFewStatements();
     void addAndDelete();
 
@@ -330,6 +332,46 @@ void TestAlarmGen::saveIsOneTransaction()
     QCOMPARE(rule(100), QStringLiteral("N|S|1899-12-31 01:00:00|1899-12-31 02:00:00|60|I|503"));
     QCOMPARE(cars(100), QStringLiteral("12,13,99"));
     QCOMPARE(cars(200), QStringLiteral("12"));
+}
+
+void TestAlarmGen::concurrentSavesNeverDoubleAVehicle()
+{
+    // Another console's save of rule 100 holds the rule while it adds vehicle 13; ours,
+    // adding 13 and 14, waits for it and then sees its row.
+    auto other = M4TestDB::newConnection();
+    TOMXDirQuery q(other.get());
+    q.SQL = QStringLiteral("START TRANSACTION");
+    q.ExecSQL();
+    q.SQL = QStringLiteral("SELECT AlarmGenID FROM alarmgen WHERE AlarmGenID=100 FOR UPDATE");
+    q.Open();
+    QVERIFY(!q.Failed());
+    q.SQL = QStringLiteral("INSERT INTO alarmgencar VALUES (100, 13)");
+    q.ExecSQL();
+
+    auto ours = M4TestDB::newConnection();
+    TAlarmChanges c;
+    c.ID = 100;
+    c.CarsAdded = {13, 14};
+    QString error;
+    QThread *saver = QThread::create([&] {
+        try {
+            SaveAlarmRule(ours.get(), c);
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+    });
+    saver->start();
+    // It cannot finish its locking read until the other commits.
+    const QString running = QStringLiteral("SELECT INFO FROM information_schema.PROCESSLIST WHERE ID=%1")
+                                .arg(ours->ConnectionNumber());
+    const bool waited = QTest::qWaitFor([&] { return v(running).endsWith(QLatin1String("FOR UPDATE")); }, 10000);
+    q.SQL = QStringLiteral("COMMIT");
+    q.ExecSQL();
+    QVERIFY(saver->wait(10000));
+    delete saver;
+    QVERIFY(waited);
+    QCOMPARE(error, QString());
+    QCOMPARE(cars(100), QStringLiteral("11,12,13,14,99"));
 }
 
 void TestAlarmGen::manyVehiclesFewStatements()

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,18 @@ struct Tree {
         QVERIFY(QTest::qWaitForWindowExposed(&list));
     }
     QRect cellRect(TTreeNode *n, int column) { return list.treeView()->visualRect(list.indexOf(n, column)); }
+};
+
+// Collects what a widget is asked to paint.
+struct PaintSpy : QObject {
+    QRegion region;
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
 };
 
 } // namespace
@@ -153,6 +166,40 @@ private slots:
         QVERIFY(t.list.treeView()->isExpanded(t.list.indexOf(g)));
         QCOMPARE(t.list.nodeOf(t.list.treeView()->currentIndex()), g->child(7));
         QCOMPARE(t.list.nodeCount(), 101);
+    }
+
+    void bulkValueChangesArePainted()
+    {
+        // Checks and names changed in one update are repainted, and look as in a tree
+        // built with them.
+        auto build = [](Tree &t, bool checked, const QString &prefix) {
+            TTreeNode *g = t.addGroup("G");
+            for (int i = 0; i < 8; ++i)
+                t.addMember(prefix + QString::number(i), g, checked);
+            t.list.setExpanded(g, true);
+            t.show();
+        };
+        Tree changed, fresh;
+        build(changed, false, "a");
+        build(fresh, true, "b");
+        QWidget *viewport = changed.list.treeView()->viewport();
+        QTest::qWait(50);
+        PaintSpy painted(viewport);
+        changed.list.beginUpdate();
+        for (TTreeNode *n : changed.list.allNodes()) {
+            if (n->value(changed.kind).toInt() == 0) {
+                changed.list.setChecked(n, true);
+                changed.list.setValue(n, changed.name, "b" + n->value(changed.name).toString().mid(1));
+            }
+        }
+        changed.list.endUpdate();
+        TTreeNode *g = changed.list.topLevelNode(0);
+        const QRect rows = changed.cellRect(g->child(0), changed.name).united(changed.cellRect(g->child(7), changed.name));
+        QVERIFY(QTest::qWaitFor([&] { return painted.region.contains(rows); }, 2000));
+        // The member rows only: the window shown last has the focus frame on its group row.
+        const QImage after = viewport->grab().toImage();
+        const QRect band(0, rows.top(), after.width(), after.height() - rows.top());
+        QCOMPARE(after.copy(band), fresh.list.treeView()->viewport()->grab().toImage().copy(band));
     }
 
     void expansionSurvivesBulkUpdates()
