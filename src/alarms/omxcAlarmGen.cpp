@@ -27,12 +27,17 @@ void run(TOMXDirQuery &q, const QString &sql)
     q.ExecSQL();
 }
 
+void noteReadFailure(const TOMXDirQuery &q, const char *what, int id, QString &errorText)
+{
+    errorText = q.LastErrorText();
+    qCWarning(lcDb, "reading the %s of alarm rule %d failed: %s", what, id, qUtf8Printable(errorText));
+}
+
 bool readFailed(const TOMXDirQuery &q, const char *what, int id, QString &errorText)
 {
     if (!q.Failed() && q.Active)
         return false;
-    errorText = q.LastErrorText();
-    qCWarning(lcDb, "reading the %s of alarm rule %d failed: %s", what, id, qUtf8Printable(errorText));
+    noteReadFailure(q, what, id, errorText);
     return true;
 }
 
@@ -52,8 +57,7 @@ TIDSet loadIDs(TZConnection *connection, int id, const char *table, const char *
     if (!readIDs(q, id, QLatin1String(table), QLatin1String(column), result.IDs)) {
         result.Ok = false;
         result.IDs.clear();
-        result.ErrorText = q.LastErrorText();
-        qCWarning(lcDb, "reading the %s of alarm rule %d failed: %s", table, id, qUtf8Printable(result.ErrorText));
+        noteReadFailure(q, table, id, result.ErrorText);
     }
     return result;
 }

@@ -22,6 +22,14 @@ QString readError(const TOMXDirQuery &q)
                : QStringLiteral("Not connected to the database");
 }
 
+void setFailed(const TOMXDirQuery &q, TCurrentRegistrations &result)
+{
+    result.Rows.clear();
+    result.Ok = false;
+    result.ErrorText = readError(q);
+    qCWarning(lcRegistrations).noquote() << "current registrations not read:" << result.ErrorText;
+}
+
 // Counts and opens a read; false (with the error set on result) when it failed.
 bool openRead(TOMXDirQuery &q, TCurrentRegistrations &result, int &count)
 {
@@ -29,10 +37,7 @@ bool openRead(TOMXDirQuery &q, TCurrentRegistrations &result, int &count)
     q.Open();
     if (q.Active)
         return true;
-    result.Rows.clear();
-    result.Ok = false;
-    result.ErrorText = readError(q);
-    qCWarning(lcRegistrations).noquote() << "current registrations not read:" << result.ErrorText;
+    setFailed(q, result);
     return false;
 }
 
@@ -164,10 +169,7 @@ TCurrentRegistrations LoadCurrentRegistrations(TZConnection *connection, const Q
             c.noteTime(f[3], len[3]);
     });
     if (!read) {
-        result.Rows.clear();
-        result.Ok = false;
-        result.ErrorText = readError(q);
-        qCWarning(lcRegistrations).noquote() << "current registrations not read:" << result.ErrorText;
+        setFailed(q, result);
         return done();
     }
     QHash<int, QList<TKeyState>> registered;
