@@ -104,6 +104,8 @@ TDBGroupRows LoadDBGroups(TZConnection *connection, int kind, const TOMXUser &us
 QVector<int> GroupParentIndexes(const QList<TDBGroupRow> &rows)
 {
     const int n = int(rows.size());
+    if (n <= 0)
+        return {};
     QHash<int, int> byID;
     byID.reserve(n);
     for (int i = n - 1; i >= 0; --i)
