@@ -197,7 +197,7 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAlarmGen"));
     setWindowTitle(QStringLiteral("Alarm generator settings"));
-    resize(1000, 600);
+    resize(1080, 600);
 
     // Actions
     acRefreshList = new QAction(QStringLiteral("Refresh"), this);
@@ -452,7 +452,7 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 3);
     split->setChildrenCollapsible(false);
-    split->setSizes({240, 400, 360});
+    split->setSizes({240, 400, 440});
 
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
