@@ -5,8 +5,9 @@
 #include <mysqld_error.h>
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -166,6 +167,15 @@ QString redactedError(unsigned int code, QString text, const QString &sql)
         }
     }
     return text;
+}
+
+// Further results of a multi-statement, so the connection stays usable.
+void drainResults(MYSQL *my)
+{
+    while (mysql_more_results(my) && mysql_next_result(my) == 0) {
+        if (MYSQL_RES *extra = mysql_store_result(my))
+            mysql_free_result(extra);
+    }
 }
 
 } // namespace
@@ -489,6 +499,38 @@ void TOMXDirQuery::fail(const char *what, unsigned int code, const QString &text
               qUtf8Printable(redactedError(m_errorCode, m_errorText, SQL)));
 }
 
+// Sends SQL as a read, reconnecting once when the link was lost before any answer; res
+// stays null for a statement without a result set. False, with the error noted, on failure.
+bool TOMXDirQuery::sendRead(bool streamed, MYSQL_RES *&res)
+{
+    const QByteArray sql = sqlBytes(SQL);
+    res = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        if (!Connection->prepareRead()) {
+            fail("read");
+            return false;
+        }
+        MYSQL *my = Connection->handle();
+        if (mysql_real_query(my, sql.constData(), sql.size()) == 0) {
+            res = streamed ? mysql_use_result(my) : mysql_store_result(my);
+            // No result set: a statement without one, or an error while reading it.
+            if (res || mysql_field_count(my) == 0)
+                return true;
+        }
+        Connection->noteError();
+        if (!isLinkLost(Connection->LastErrorCode())) {
+            Connection->noteAnswered();
+            fail("read");
+            return false;
+        }
+        Connection->markLost();
+        if (attempt > 0 || !Connection->mayReconnect()) {
+            fail("read");
+            return false;
+        }
+    }
+}
+
 void TOMXDirQuery::Open()
 {
     if (!Connection || !Connection->Connected()) {
@@ -497,41 +539,14 @@ void TOMXDirQuery::Open()
     }
     Close();
     m_failed = false;
-    const QByteArray sql = sqlBytes(SQL);
     MYSQL_RES *res = nullptr;
-    for (int attempt = 0;; ++attempt) {
-        if (!Connection->prepareRead()) {
-            fail("read");
-            return;
-        }
-        MYSQL *my = Connection->handle();
-        if (mysql_real_query(my, sql.constData(), sql.size()) == 0) {
-            res = mysql_store_result(my);
-            // No result set: a statement without one, or an error while reading it.
-            if (res || mysql_field_count(my) == 0)
-                break;
-        }
-        Connection->noteError();
-        if (!isLinkLost(Connection->LastErrorCode())) {
-            Connection->noteAnswered();
-            fail("read");
-            return;
-        }
-        Connection->markLost();
-        if (attempt > 0 || !Connection->mayReconnect()) {
-            fail("read");
-            return;
-        }
-    }
+    if (!sendRead(false, res))
+        return;
     MYSQL *my = Connection->handle();
     Connection->noteAnswered();
     if (!res)
         return;
-    // Drain further results of a multi-statement so the connection stays usable.
-    while (mysql_more_results(my) && mysql_next_result(my) == 0) {
-        if (MYSQL_RES *extra = mysql_store_result(my))
-            mysql_free_result(extra);
-    }
+    drainResults(my);
     m_res = res;
     const unsigned int n = mysql_num_fields(res);
     MYSQL_FIELD *fields = mysql_fetch_fields(res);
@@ -551,36 +566,14 @@ bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow)
         return false;
     }
     m_failed = false;
-    const QByteArray sql = sqlBytes(SQL);
     MYSQL_RES *res = nullptr;
-    for (int attempt = 0;; ++attempt) {
-        if (!Connection->prepareRead()) {
-            fail("read");
-            return false;
-        }
-        MYSQL *my = Connection->handle();
-        if (mysql_real_query(my, sql.constData(), sql.size()) == 0) {
-            res = mysql_use_result(my);
-            if (res)
-                break;
-            if (mysql_field_count(my) == 0) {
-                Connection->noteAnswered();
-                return true;
-            }
-        }
-        Connection->noteError();
-        if (!isLinkLost(Connection->LastErrorCode())) {
-            Connection->noteAnswered();
-            fail("read");
-            return false;
-        }
-        Connection->markLost();
-        if (attempt > 0 || !Connection->mayReconnect()) {
-            fail("read");
-            return false;
-        }
-    }
+    if (!sendRead(true, res))
+        return false;
     MYSQL *my = Connection->handle();
+    if (!res) {
+        Connection->noteAnswered();
+        return true;
+    }
     while (MYSQL_ROW row = mysql_fetch_row(res))
         onRow(row, mysql_fetch_lengths(res));
     const bool broken = mysql_errno(my) != 0;
@@ -595,10 +588,7 @@ bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow)
         fail("read");
         return false;
     }
-    while (mysql_more_results(my) && mysql_next_result(my) == 0) {
-        if (MYSQL_RES *extra = mysql_store_result(my))
-            mysql_free_result(extra);
-    }
+    drainResults(my);
     Connection->noteAnswered();
     return true;
 }
@@ -879,25 +869,11 @@ qint64 StrToInt64Def(const QString &text, qint64 def)
 
 qint64 RawToInt64Def(const char *text, unsigned long length, qint64 def)
 {
-    if (!text || length == 0 || length > 20)
+    if (!text)
         return def;
-    const bool negative = text[0] == '-';
-    unsigned long i = negative || text[0] == '+' ? 1 : 0;
-    if (i == length)
-        return def;
-    quint64 value = 0;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return def;
-        const quint64 digit = quint64(c - '0');
-        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
-            return def;
-        value = value * 10 + digit;
-    }
-    if (negative)
-        return value > quint64(1) << 63 ? def : qint64(0 - value);
-    return value > quint64(std::numeric_limits<qint64>::max()) ? def : qint64(value);
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    return error == std::errc() && end == text + length ? value : def;
 }
 
 namespace {

@@ -159,6 +159,7 @@ public:
 private:
     void fail(const char *what);
     void fail(const char *what, unsigned int code, const QString &text);
+    bool sendRead(bool streamed, st_mysql_res *&res);
     int columnIndex(const QString &name) const;
     void loadRow() const;
     st_mysql_res *m_res = nullptr;
