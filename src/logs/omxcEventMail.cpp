@@ -14,28 +14,32 @@
 
 namespace {
 
+// Separates the message's parts; never met in quoted-printable text (no "=_").
+#define MAIL_BOUNDARY "----=_NextPart_000_0060_01C633A7.4C9891A0"
+
 // What follows the "To:" line: the headers, the HTML part's headers and the top of the page.
 const char kHeaderBlock[] =
     "Subject: Marivel vehicle events report\r\n"
-    "MIME-Version: 1.0 \r\n"
-    "Content-Type: multipart/alternative; \r\n"
-    "\tboundary=\"----=_NextPart_000_0060_01C633A7.4C9891A0\" \r\n"
-    "X-Priority: 3 \r\n"
-    "X-MSMail-Priority: Normal \r\n"
-    "X-Unsent: 1 \r\n"
-    " \r\n"
-    "This is a multi-part message in MIME format. \r\n"
-    " \r\n"
-    "------=_NextPart_000_0060_01C633A7.4C9891A0 \r\n"
-    "Content-Type: text/html; \r\n"
-    "\tcharset=\"windows-1250\" \r\n"
-    "Content-Transfer-Encoding: quoted-printable \r\n"
-    " \r\n"
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"> \r\n"
-    "<HTML> \r\n"
-    " <HEAD> \r\n"
-    " </HEAD> \r\n"
-    "<BODY> \r\n";
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/alternative;\r\n"
+    "\tboundary=\"" MAIL_BOUNDARY "\"\r\n"
+    "X-Priority: 3\r\n"
+    "X-MSMail-Priority: Normal\r\n"
+    "X-Unsent: 1\r\n"
+    "\r\n"
+    "This is a multi-part message in MIME format.\r\n"
+    "\r\n"
+    "--" MAIL_BOUNDARY "\r\n"
+    "Content-Type: text/html;\r\n"
+    "\tcharset=\"windows-1250\"\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "\r\n"
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
+    "<HTML>\r\n"
+    " <HEAD>\r\n"
+    " </HEAD>\r\n"
+    "<BODY>\r\n";
+const char kClosingDelimiter[] = "--" MAIL_BOUNDARY "--\r\n";
 
 const char kHeadRow[] = "<TR BGCOLOR=3D#1C2B8D>";
 const char kSmall[] = "<TD><FONT FACE=3DArial SIZE=3D1>";
@@ -63,15 +67,19 @@ struct TQPOut {
         p += n;
         column += n;
     }
+    void encoded(uchar b)
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        const char t[3] = {'=', hex[b >> 4], hex[b & 0x0F]};
+        token(t, 3);
+    }
     void byte(uchar b)
     {
         if (b >= 0x20 && b < 0x7F && b != '=') {
             const char c = char(b);
             token(&c, 1);
         } else {
-            static const char hex[] = "0123456789ABCDEF";
-            const char t[3] = {'=', hex[b >> 4], hex[b & 0x0F]};
-            token(t, 3);
+            encoded(b);
         }
     }
     void ascii(const char *text)
@@ -80,6 +88,28 @@ struct TQPOut {
             byte(uchar(*text));
     }
 };
+
+// The "To:" line (none without an address), folded before blanks to keep lines within
+// the limit where the address allows.
+QByteArray toHeader(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return QByteArray();
+    QByteArray out = "To:";
+    int column = 3;
+    bool wordOnLine = false;
+    for (const QByteArray &word : ToWin1250(trimmed).split(' ')) {
+        if (wordOnLine && !word.isEmpty() && out.back() != ' ' && column + 1 + word.size() > kMaxLine) {
+            out += "\r\n";
+            column = 0;
+        }
+        out += ' ' + word;
+        column += 1 + int(word.size());
+        wordOnLine = true;
+    }
+    return out + "\r\n";
+}
 
 // The Windows-1250 byte of a character above ASCII; 0 when the code page lacks it.
 uchar win1250Byte(char16_t c)
@@ -149,12 +179,28 @@ TEventMailRow EventMailRow(const TCarEventRow &row)
     return m;
 }
 
-QString MailHeaderAddress(const QString &address)
+QString MailAddressError(const QString &address)
 {
-    QString a = address;
-    a.remove(QLatin1Char('\r'));
-    a.remove(QLatin1Char('\n'));
-    return a;
+    QString shown;
+    bool refused = false;
+    for (const QChar c : address) {
+        const char16_t u = c.unicode();
+        if (c.category() != QChar::Other_Control && u != 0x2028 && u != 0x2029) {
+            shown += c;
+            continue;
+        }
+        refused = true;
+        switch (u) {
+        case '\r': shown += QLatin1String("\\r"); break;
+        case '\n': shown += QLatin1String("\\n"); break;
+        case '\t': shown += QLatin1String("\\t"); break;
+        default: shown += QLatin1String("\\u") + QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        }
+    }
+    if (!refused)
+        return QString();
+    return QStringLiteral("the report's address \"") + shown
+           + QStringLiteral("\" holds a line break or another control character");
 }
 
 void AppendMailValue(QByteArray &out, const QString &text, int &column)
@@ -227,9 +273,14 @@ TEventMailWriter::TEventMailWriter(QIODevice &out, const TEventMailOptions &opti
 void TEventMailWriter::markup(const char *text)
 {
     const int length = int(std::strlen(text));
+    Q_ASSERT(length <= kMaxLine - 1);
+    // Markup that does not fit the line starts the next one.
+    if (m_column + length > kMaxLine - 1) {
+        m_buffer.append("=\r\n", 3);
+        m_column = 0;
+    }
     m_buffer.append(text, length);
-    const char *lf = std::strrchr(text, '\n');
-    m_column = lf ? int(text + length - lf - 1) : m_column + length;
+    m_column += length;
 }
 
 void TEventMailWriter::value(const QString &text)
@@ -250,6 +301,15 @@ QString TEventMailWriter::dateTimeText(TDateTime dt)
 
 void TEventMailWriter::endLine()
 {
+    // A blank ending a line would be taken for padding and dropped: encoded, it stays.
+    if (m_column > 0 && (m_buffer.endsWith(' ') || m_buffer.endsWith('\t'))) {
+        const uchar blank = uchar(m_buffer.back());
+        m_buffer.chop(1);
+        char room[6];
+        TQPOut o{room, m_column - 1};
+        o.encoded(blank);
+        m_buffer.append(room, o.p - room);
+    }
     m_buffer.append("\r\n", 2);
     m_column = 0;
 }
@@ -263,9 +323,13 @@ void TEventMailWriter::flush()
 
 void TEventMailWriter::begin()
 {
-    m_buffer += "To: " + ToWin1250(MailHeaderAddress(m_options.AdminEmail));
-    endLine();
-    markup(kHeaderBlock);
+    if (!MailAddressError(m_options.AdminEmail).isEmpty()) {
+        m_failed = true;
+        return;
+    }
+    m_buffer += toHeader(m_options.AdminEmail);
+    m_buffer += kHeaderBlock;
+    m_column = 0;
     markup("<DIV ALIGN=3DCENTER><FONT FACE=3DArial SIZE=3D2><STRONG>");
     value(m_options.PeriodText);
     markup("</STRONG></FONT></DIV>");
@@ -351,16 +415,19 @@ void TEventMailWriter::finish()
     markup("\t\t");
     value(m_options.Notice);
     endLine();
-    markup("</BODY> ");
+    markup("</BODY>");
     endLine();
     markup("</HTML>");
     endLine();
+    m_buffer += kClosingDelimiter;
     flush();
 }
 
 TEventMailResult WriteEventMailFile(const QString &path, const TEventMailOptions &options,
                                     const TEventMailSource &source)
 {
+    if (const QString refused = MailAddressError(options.AdminEmail); !refused.isEmpty())
+        return {false, refused};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, path + QStringLiteral(": ") + file.errorString()};

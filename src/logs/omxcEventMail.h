@@ -1,7 +1,8 @@
 #pragma once
-// The vehicle events report: an unsent HTML e-mail ("temp.eml") in Windows-1250 with
-// every line ended by CR LF, one table of the events with a heading for each vehicle.
-// Values are HTML-escaped and quoted-printable encoded; the markup is written as it is.
+// The vehicle events report: an unsent HTML e-mail ("temp.eml"), a MIME message whose
+// one part is HTML in Windows-1250, quoted-printable, with every line ended by CR LF and
+// at most 76 characters long; one table of the events with a heading for each vehicle.
+// Values are HTML-escaped; the markup is written as it is.
 // Rows are written as they come, so a report of any size never sits in memory.
 #include "base/omxcDateTime.h"
 #include <QByteArray>
@@ -43,13 +44,15 @@ inline constexpr char EventMailFileName[] = "temp.eml";
 class TEventMailWriter {
 public:
     TEventMailWriter(QIODevice &out, const TEventMailOptions &options);
+    // Writes nothing and fails when the address is refused (MailAddressError).
     void begin();
     void row(const TEventMailRow &row);
     void finish();
-    // A write to the device failed.
+    // A write to the device failed, or the address was refused.
     bool failed() const { return m_failed; }
 
 private:
+    // Quoted-printable markup of at most 75 characters.
     void markup(const char *text);
     void value(const QString &text);
     QString dateTimeText(TDateTime dt);
@@ -78,13 +81,14 @@ struct TEventMailResult {
     bool Ok = true;
     QString ErrorText;
 };
-// Writes the report to path; the file is replaced only when the source and every write
-// succeeded, otherwise it is left as it was.
+// Writes the report to path; the file is replaced only when the address is accepted and
+// the source and every write succeeded, otherwise it is left as it was.
 TEventMailResult WriteEventMailFile(const QString &path, const TEventMailOptions &options,
                                     const TEventMailSource &source);
 
-// "To: " address: line breaks removed, so it stays one header.
-QString MailHeaderAddress(const QString &address);
+// Why the address cannot go into the "To:" header (a line break or another control
+// character, shown escaped); empty when it can.
+QString MailAddressError(const QString &address);
 // A value as it goes into the HTML part: HTML-escaped, Windows-1250 (characters the code
 // page lacks as character references), quoted-printable; soft line breaks keep lines at
 // most 76 characters when the value starts at column `column`, which is advanced.

@@ -132,6 +132,10 @@ int main(int argc, char *argv[])
         return fail(2, QStringLiteral("--from %1 is after --to %2").arg(a.from, a.to));
 
     const QString dataDir = DataDirPath();
+    const QString address = a.addressGiven ? a.address : LoadAdminSettings(AdminSettingsPath(dataDir)).AdminEmail;
+    if (const QString refused = MailAddressError(address); !refused.isEmpty())
+        return a.addressGiven ? fail(2, QStringLiteral("--to-address: ") + refused)
+                              : fail(1, AdminSettingsPath(dataDir) + QStringLiteral(": ") + refused);
     TDBSettings settings;
     if (const QString error = ReadDBSettingsStrict(dataDir + QStringLiteral("/veskdb.ini"), settings); !error.isEmpty())
         return fail(1, error);
@@ -146,7 +150,7 @@ int main(int argc, char *argv[])
     const TDateTime start = TDateTime::fromDate(from->year(), from->month(), from->day());
     const TDateTime end = TDateTime::fromDate(to->year(), to->month(), to->day());
     TEventMailOptions options;
-    options.AdminEmail = a.addressGiven ? a.address : LoadAdminSettings(AdminSettingsPath(dataDir)).AdminEmail;
+    options.AdminEmail = address;
     options.PeriodText = PeriodText(start, end);
     options.Now = TDateTime::now();
     const TEventMailResult written =

@@ -668,6 +668,16 @@ private slots:
         QCOMPARE(m_prompt.shown.size(), 2);
         QCOMPARE(m_prompt.shown[1].icon, int(IPrompt::Error));
         QVERIFY(m_prompt.shown[1].text.contains("temp.eml"));
+        // An address that would break the message: refused, nothing written or opened.
+        QVERIFY(QFile::remove(dir.filePath("temp.eml")));
+        w.setAdminEmail("a@b.example\nBcc: x@y.example");
+        control<QPushButton>(w, "btnSendByEmail")->click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(m_prompt.shown.size(), 3);
+        QCOMPARE(m_prompt.shown[2].icon, int(IPrompt::Error));
+        QCOMPARE(m_prompt.shown[2].text, QString("Izvještaj nije zapisan: the report's address \"a@b.example\\nBcc: "
+                                                 "x@y.example\" holds a line break or another control character"));
+        QVERIFY(!QFile::exists(dir.filePath("temp.eml")));
     }
 
     // Painted, not only asked: the result and battery cells carry their colours.

@@ -1,6 +1,7 @@
 // The vehicle events e-mail: the file byte for byte, the message read back by a small
-// MIME reader, values that must arrive as written, the header address, rows without an
-// end time, and what happens when the file or the rows cannot be had.
+// MIME reader and by Python's standard one, values that must arrive as written, the
+// header address, rows without an end time, and what happens when the file or the rows
+// cannot be had.
 #include "logs/omxcEventMail.h"
 #include "platform/displayformat.h"
 #include "settings/Win1250.h"
@@ -8,7 +9,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -216,6 +222,54 @@ QString unescapeHtml(const QString &html)
     return out + html.mid(from);
 }
 
+// What Python's standard MIME parser makes of a message file.
+struct ParsedMessage {
+    QString error;             // the parser could not be run
+    QStringList defects;       // of the message, its parts and their headers
+    QStringList parts;         // content types, the message first
+    QJsonObject headers;       // lower-case names
+    QStringList to;            // the addresses of "To:"
+    QString html;              // the HTML body decoded
+    QString charset;
+};
+
+QStringList strings(const QJsonValue &v)
+{
+    QStringList list;
+    for (const QJsonValue &item : v.toArray())
+        list << item.toString();
+    return list;
+}
+
+ParsedMessage readByPython(const QString &path)
+{
+    ParsedMessage m;
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        m.error = QStringLiteral("python3 not found; scripts/setup installs it");
+        return m;
+    }
+    QProcess p;
+    p.start(python, {QStringLiteral(M4_SOURCE_DIR "/tests/logs/data/readmessage.py"), path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m.error = QStringLiteral("the parser failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return m;
+    }
+    QJsonParseError jsonError;
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput(), &jsonError).object();
+    if (jsonError.error != QJsonParseError::NoError) {
+        m.error = jsonError.errorString();
+        return m;
+    }
+    m.defects = strings(o.value("defects"));
+    m.parts = strings(o.value("parts"));
+    m.headers = o.value("headers").toObject();
+    m.to = strings(o.value("to"));
+    m.html = o.value("html").toString();
+    m.charset = o.value("charset").toString();
+    return m;
+}
+
 // What a reader of the HTML sees.
 QString visibleText(const QString &html)
 {
@@ -245,8 +299,8 @@ private slots:
                                                      .arg(i + 1).arg(QString::fromLatin1(a[i]), QString::fromLatin1(b[i]))));
             QCOMPARE(a.size(), b.size());
         }
-        // Every line ends with CR LF, the file too.
-        QVERIFY(written.endsWith("</HTML>\r\n"));
+        // Every line ends with CR LF, the file too, after the closing boundary.
+        QVERIFY(written.endsWith("</HTML>\r\n------=_NextPart_000_0060_01C633A7.4C9891A0--\r\n"));
         QCOMPARE(written.count('\n'), written.count("\r\n"));
     }
 
@@ -285,6 +339,83 @@ private slots:
                               + "\t\tMarivel 4 Administrator\r\n</BODY>\r\n</HTML>"));
         // The vehicles in load order.
         QVERIFY(text.indexOf("Kamion Čakovec") < text.indexOf("Vozilo <A&B> =41"));
+    }
+
+    // The file read by Python's standard MIME parser, the way mail programs read it: no
+    // defect, the HTML part decoded with every value exactly as written, the draft header.
+    void readByAStandardMimeParser_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QList<TEventMailRow>>("rows");
+        const auto at = [](int h) { return TDateTime::fromParts(2024, 3, 1, h, 0, 0); };
+        const auto named = [&](int car, const QString &name, const QString &description, const QString &user) {
+            return mailRow(car, name, "G", at(car % 24), 61, 1, 2, 0, QStringLiteral("Ok"), description, user);
+        };
+        QTest::newRow("two vehicles") << "dispecer@prijevoz.example" << QStringList{"dispecer@prijevoz.example"}
+                                      << "Marivel 4 Administrator" << twoVehicles();
+        QTest::newRow("names of every kind")
+            << "dispecer@prijevoz.example" << QStringList{"dispecer@prijevoz.example"} << "Izvještaj  "
+            << QList<TEventMailRow>{
+                   named(1, "Šibenik Ž-1", "Čakovec Ćićarija Đakovo", "Željka"),
+                   named(2, "Vozilo s vrlo dugim imenom koje prelazi granicu jednog retka: Š Ž Č Ć Đ š ž č ć đ",
+                         QString("Opis koji ide preko više redaka, ").repeated(6), "ivo"),
+                   named(3, "A=B =3D =41 =", "x=y, =20 i =", "a=b"),
+                   named(4, "Rijeka   ", "opis s razmacima na kraju  \t", "ana "),
+                   named(5, "  Split", "\t tab na početku", " marko"),
+                   named(6, "<B>Pula</B> & \"Rovinj\"", "&amp; nije &amp;", "<x>"),
+                   named(7, QString("Ž").repeated(100), QString("=").repeated(100), QString("Đ ").repeated(50)),
+               };
+        QTest::newRow("no events") << "dispecer@prijevoz.example" << QStringList{"dispecer@prijevoz.example"}
+                                   << "Marivel 4 Administrator" << QList<TEventMailRow>{};
+        QTest::newRow("addresses over more than a line")
+            << "\"Horvat, Ana\" <ana.horvat@prijevoz.example>, ivo.babic@prijevoz.example, dispecer@prijevoz.example"
+            << QStringList{"ana.horvat@prijevoz.example", "ivo.babic@prijevoz.example", "dispecer@prijevoz.example"}
+            << "Marivel 4 Administrator" << twoVehicles().mid(0, 1);
+    }
+    void readByAStandardMimeParser()
+    {
+        QFETCH(QString, address);
+        QFETCH(QStringList, to);
+        QFETCH(QString, notice);
+        QFETCH(QList<TEventMailRow>, rows);
+        TEventMailOptions o = fixedOptions();
+        o.AdminEmail = address;
+        o.Notice = notice;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("temp.eml");
+        const TEventMailResult written = WriteEventMailFile(path, o, rowsSource(rows));
+        QVERIFY2(written.Ok, qPrintable(written.ErrorText));
+        const QByteArray bytes = readFile(path);
+
+        const ParsedMessage m = readByPython(path);
+        QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
+        QVERIFY2(m.defects.isEmpty(), qPrintable(m.defects.join(", ")));
+
+        // Lines within 76 characters, ended by CR LF, no blank at an end; the parts closed.
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].chopped(i + 1 < lines.size() ? 1 : 0);
+            QVERIFY2(line.size() <= 76, qPrintable(QString("line %1 is %2 long").arg(i + 1).arg(line.size())));
+            QVERIFY2(!line.endsWith(' ') && !line.endsWith('\t'), qPrintable(QString("line %1").arg(i + 1)));
+        }
+        QVERIFY(bytes.endsWith("</HTML>\r\n------=_NextPart_000_0060_01C633A7.4C9891A0--\r\n"));
+
+        QCOMPARE(m.parts, (QStringList{"multipart/alternative", "text/html"}));
+        QCOMPARE(m.to, to);
+        QCOMPARE(m.headers.value("subject").toString(), QString("Marivel vehicle events report"));
+        QCOMPARE(m.headers.value("x-unsent").toString(), QString("1"));
+        QCOMPARE(m.charset, QString("windows-1250"));
+        const QString html = unescapeHtml(m.html);
+        QVERIFY2(html.contains("<STRONG>1.3.2024.-2.3.2024.</STRONG>"), qPrintable(m.html));
+        for (const TEventMailRow &r : rows) {
+            QVERIFY2(html.contains("<STRONG>" + r.CarName + "</STRONG></FONT>"), qPrintable(r.CarName));
+            QVERIFY2(html.contains("SIZE=1>" + r.Description + "</FONT>"), qPrintable(r.Description));
+            QVERIFY2(html.contains("SIZE=1>" + r.User + "</FONT>"), qPrintable(r.User));
+        }
+        QVERIFY2(html.contains("\t\t" + notice + "\r\n</BODY>\r\n</HTML>"), qPrintable(notice));
     }
 
     void valuesArriveAsWritten_data()
@@ -384,36 +515,94 @@ private slots:
         QList<TEventMailRow> rows = twoVehicles();
         rows[0].CarName = "K";
         const QByteArray bytes = writeToBuffer(o, rows.mid(0, 1));
-        QVERIFY(bytes.contains("\r\n<TD COLSPAN=3D8><FONT FACE=3DArial SIZE=3D2 COLOR=3D#FFFFFF><STRONG>K</STRONG></FONT>\r\n"));
+        // Markup that does not fit the line starts the next one.
+        QVERIFY(bytes.contains("\r\n<TD COLSPAN=3D8><FONT FACE=3DArial SIZE=3D2 COLOR=3D#FFFFFF><STRONG>K=\r\n"
+                               "</STRONG></FONT>\r\n"));
         QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1 COLOR=3D#FFFFFF>Description</FONT>\r\n"));
         QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1><STRONG>F</STRONG></FONT>\r\n"));
         QVERIFY(bytes.contains("\r\n<TD><FONT FACE=3DArial SIZE=3D1>   1,500 Kb</FONT>\r\n"));
         QVERIFY(bytes.contains("\r\n<TD BGCOLOR=3D#BFFFBF>\r\n<FONT FACE=3DArial SIZE=3D1>Ok</FONT>\r\n"));
     }
 
-    void addressStaysOneHeader_data()
+    // An address that would break the header block is refused, not mended: no file, no
+    // row read, and a message that shows it.
+    void addressWithAControlCharacterIsRefused_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QByteArray>("toLine");
-        QTest::newRow("plain") << "admin@example.org" << QByteArray("To: admin@example.org");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("CR LF and a header") << "a@b.example\r\nBcc: spy@evil.example"
-                                            << QByteArray("To: a@b.exampleBcc: spy@evil.example");
-        QTest::newRow("LF alone") << "a@b.example\nSubject: x" << QByteArray("To: a@b.exampleSubject: x");
-        QTest::newRow("CR alone, blank line") << "a@b.example\r\r\n\r\n<html>" << QByteArray("To: a@b.example<html>");
+                                            << "a@b.example\\r\\nBcc: spy@evil.example";
+        QTest::newRow("LF alone") << "a@b.example\nSubject: x" << "a@b.example\\nSubject: x";
+        QTest::newRow("CR alone, blank line") << "a@b.example\r\r\n\r\n<html>" << "a@b.example\\r\\r\\n\\r\\n<html>";
+        QTest::newRow("line break at the end") << "a@b.example\n" << "a@b.example\\n";
+        QTest::newRow("tab") << "a@b.example\tb@c.example" << "a@b.example\\tb@c.example";
+        QTest::newRow("NUL") << QString("a@b.example") + QChar(0) + "x" << "a@b.example\\u0000x";
+        QTest::newRow("DEL") << "a@b.example\x7F" << "a@b.example\\u007F";
+        QTest::newRow("next line") << QString("a@b.example") + QChar(0x85) << "a@b.example\\u0085";
+        QTest::newRow("line separator") << QString("a@b.example") + QChar(0x2028) << "a@b.example\\u2028";
     }
-    void addressStaysOneHeader()
+    void addressWithAControlCharacterIsRefused()
     {
         QFETCH(QString, address);
-        QFETCH(QByteArray, toLine);
+        QFETCH(QString, shown);
+        const QString message = "the report's address \"" + shown + "\" holds a line break or another control character";
+        QCOMPARE(MailAddressError(address), message);
+
+        TEventMailOptions o = fixedOptions();
+        o.AdminEmail = address;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("temp.eml");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+        old.close();
+        bool asked = false;
+        const TEventMailResult r = WriteEventMailFile(path, o, [&](const TEventMailSink &, QString *) {
+            asked = true;
+            return true;
+        });
+        QVERIFY(!r.Ok);
+        QCOMPARE(r.ErrorText, message);
+        QVERIFY(!asked);
+        QCOMPARE(readFile(path), QByteArray("old report"));
+
+        // The writer alone writes nothing of it.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        TEventMailWriter w(buffer, o);
+        w.begin();
+        w.row(twoVehicles().first());
+        w.finish();
+        QVERIFY(w.failed());
+        QCOMPARE(bytes, QByteArray());
+    }
+
+    void addressAccepted_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("plain") << "admin@example.org" << QByteArray("To: admin@example.org\r\n");
+        QTest::newRow("blanks around") << "  admin@example.org " << QByteArray("To: admin@example.org\r\n");
+        QTest::newRow("none") << "" << QByteArray();
+        QTest::newRow("folded before a blank")
+            << "ana.horvat@prijevoz.example, ivo.babic@prijevoz.example, dispecer@prijevoz.example"
+            << QByteArray("To: ana.horvat@prijevoz.example, ivo.babic@prijevoz.example,\r\n"
+                          " dispecer@prijevoz.example\r\n");
+        QTest::newRow("one long word stays whole")
+            << QString("a").repeated(80) + "@b.example"
+            << "To: " + QByteArray("a").repeated(80) + "@b.example\r\n";
+        QTest::newRow("blanks kept where no fold") << "a@b.example,  c@d.example" << QByteArray("To: a@b.example,  c@d.example\r\n");
+    }
+    void addressAccepted()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, header);
+        QCOMPARE(MailAddressError(address), QString());
         TEventMailOptions o = fixedOptions();
         o.AdminEmail = address;
         const QByteArray bytes = writeToBuffer(o, twoVehicles());
-        QVERIFY(bytes.startsWith(toLine + "\r\nSubject: Marivel vehicle events report\r\n"));
-        const MimeMessage m = parseMime(bytes);
-        QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
-        QCOMPARE(m.headers.value("to"), QString::fromLatin1(toLine.mid(4)));
-        QVERIFY(!m.headers.contains("bcc"));
-        QCOMPARE(m.headers.value("subject"), QString("Marivel vehicle events report"));
+        QVERIFY2(bytes.startsWith(header + "Subject: Marivel vehicle events report\r\n"), bytes.left(200).constData());
     }
 
     void missingEndTimeGivesEmptyDuration()
@@ -429,19 +618,20 @@ private slots:
     {
         const QByteArray bytes = writeToBuffer(fixedOptions(), {});
         const QList<QByteArray> lines = bytes.split('\n');
-        QCOMPARE(lines.size(), 31);                  // 30 lines and the final line break
-        QCOMPARE(lines[20], QByteArray("<BODY> \r"));
-        QCOMPARE(lines[21],
-                 QByteArray("<DIV ALIGN=3DCENTER><FONT FACE=3DArial SIZE=3D2><STRONG>1.3.2024.-2.3.2024.</STRONG></FONT></DIV>\r"));
-        QCOMPARE(lines[22], QByteArray("<TABLE WIDTH=3D\"100%\" BORDER=3D0 cellSpacing=3D0 cellPadding=3D1>\r"));
-        QCOMPARE(lines[23], QByteArray("<TR BGCOLOR=3D#1C2B8D>\r"));
-        QCOMPARE(lines[24], QByteArray("<TD COLSPAN=3D8>\r"));
-        QCOMPARE(lines[25], QByteArray("</TR>\r"));
-        QCOMPARE(lines[26], QByteArray("</TABLE>\r"));
-        QVERIFY(lines[27].startsWith("<FONT FACE=3DArial SIZE=3D1>"));
-        QCOMPARE(lines[28], QByteArray("</BODY> \r"));
-        QCOMPARE(lines[29], QByteArray("</HTML>\r"));
-        QCOMPARE(lines[30], QByteArray());
+        QCOMPARE(lines.size(), 33);                  // 32 lines and the final line break
+        QCOMPARE(lines[20], QByteArray("<BODY>\r"));
+        QCOMPARE(lines[21], QByteArray("<DIV ALIGN=3DCENTER><FONT FACE=3DArial SIZE=3D2><STRONG>1.3.2024.-2.3.2024.=\r"));
+        QCOMPARE(lines[22], QByteArray("</STRONG></FONT></DIV>\r"));
+        QCOMPARE(lines[23], QByteArray("<TABLE WIDTH=3D\"100%\" BORDER=3D0 cellSpacing=3D0 cellPadding=3D1>\r"));
+        QCOMPARE(lines[24], QByteArray("<TR BGCOLOR=3D#1C2B8D>\r"));
+        QCOMPARE(lines[25], QByteArray("<TD COLSPAN=3D8>\r"));
+        QCOMPARE(lines[26], QByteArray("</TR>\r"));
+        QCOMPARE(lines[27], QByteArray("</TABLE>\r"));
+        QVERIFY(lines[28].startsWith("<FONT FACE=3DArial SIZE=3D1>"));
+        QCOMPARE(lines[29], QByteArray("</BODY>\r"));
+        QCOMPARE(lines[30], QByteArray("</HTML>\r"));
+        QCOMPARE(lines[31], QByteArray("------=_NextPart_000_0060_01C633A7.4C9891A0--\r"));
+        QCOMPARE(lines[32], QByteArray());
     }
 
     void fileReplacedOnlyWhenComplete()

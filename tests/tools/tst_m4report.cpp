@@ -44,12 +44,13 @@ QByteArray testSettings()
         .toUtf8();
 }
 
-// The report lines without the one that tells when it was written.
+// The report lines without those that tell when it was written (one, or two when the
+// time's form needs a soft line break).
 QList<QByteArray> withoutTimeLine(const QByteArray &report)
 {
     QList<QByteArray> lines = report.split('\n');
     const qsizetype table = lines.indexOf("</TABLE>\r");
-    if (table >= 0 && table + 1 < lines.size())
+    while (table >= 0 && table + 1 < lines.size() && lines[table + 1] != "</BODY>\r")
         lines.removeAt(table + 1);
     return lines;
 }
@@ -105,6 +106,9 @@ private slots:
         QTest::newRow("empty file name") << QStringList{"events", "--from", "2024-03-01", "--to", "2024-03-01", "--out", ""}
                                          << "--out needs a file name";
         QTest::newRow("two commands") << QStringList{"events", "events"} << "unexpected argument \"events\"";
+        QTest::newRow("line break in the address")
+            << QStringList{"events", "--from", "2024-03-01", "--to", "2024-03-01", "--to-address", "a@b.example\r\nBcc: x@y"} + out
+            << "--to-address: the report's address \"a@b.example\\r\\nBcc: x@y\" holds a line break or another control character";
     }
     void usageErrors()
     {
@@ -117,6 +121,20 @@ private slots:
         QCOMPARE(o.err.count('\n'), 1);
         QVERIFY2(o.err.startsWith("m4report: " + message.toUtf8()), o.err.constData());
         QVERIFY(!QFile::exists(m_dir->filePath("r.eml")));
+    }
+
+    // The console's address is refused before anything is read.
+    void addressOfTheSettingsRefused()
+    {
+        QVERIFY(writeFile(AdminSettingsPath(dataDir()), "[Admin]\r\nAdminEmail=a@b.example\x1B[31m\r\n"));
+        const QString out = m_dir->filePath("r.eml");
+        const Outcome o = run({"events", "--from", "2024-03-01", "--to", "2024-03-01", "--out", out});
+        QCOMPARE(o.exitCode, 1);
+        QCOMPARE(o.err.count('\n'), 1);
+        QCOMPARE(o.err, "m4report: " + AdminSettingsPath(dataDir()).toUtf8()
+                            + ": the report's address \"a@b.example\\u001B[31m\" holds a line break or another "
+                              "control character\n");
+        QVERIFY(!QFile::exists(out));
     }
 
     void settingsAndConnectionErrors_data()
@@ -197,7 +215,7 @@ private slots:
         const QByteArray report = readFile(out);
         QCOMPARE(withoutTimeLine(report), withoutTimeLine(expected));
         QVERIFY(report.startsWith("To: dispecer@prijevoz.example\r\n"));
-        QVERIFY(report.contains("\t\tMarivel 4 Administrator\r\n</BODY> \r\n</HTML>\r\n"));
+        QVERIFY(report.contains("\t\tMarivel 4 Administrator\r\n</BODY>\r\n</HTML>\r\n"));
         QVERIFY(report.contains("&lt;2&gt;</STRONG>"));
 
         // Another address; the file is replaced.
