@@ -163,7 +163,7 @@ int main(int argc, char **argv)
                     sink(EventMailRow(row));
                     ++mailRows;
                 },
-                {}, TCarEventParts::Report);
+                TCarEventParts::Report);
             *error = read.ErrorText;
             mailPeak = qMax(mailPeak, bench::residentMB());
             return read.Ok;
@@ -180,7 +180,7 @@ int main(int argc, char **argv)
         t.start();
         qint64 sink = 0;
         ReadCarEvents(
-            mc.get(), kFrom, kTo, [&](const TCarEventRow &row) { sink += EventMailRow(row).CarID; }, {},
+            mc.get(), kFrom, kTo, [&](const TCarEventRow &row) { sink += EventMailRow(row).CarID; },
             TCarEventParts::Report);
         decoded = qMin(decoded, bench::seconds(t));
     }

@@ -178,6 +178,17 @@ void drainResults(MYSQL *my)
     }
 }
 
+QStringList columnNames(MYSQL_RES *res)
+{
+    const unsigned int n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    QStringList names;
+    names.reserve(int(n));
+    for (unsigned int i = 0; i < n; ++i)
+        names.append(QString::fromUtf8(fields[i].name, int(fields[i].name_length)));
+    return names;
+}
+
 } // namespace
 
 Q_LOGGING_CATEGORY(lcDb, "m4.db")
@@ -548,17 +559,13 @@ void TOMXDirQuery::Open()
         return;
     drainResults(my);
     m_res = res;
-    const unsigned int n = mysql_num_fields(res);
-    MYSQL_FIELD *fields = mysql_fetch_fields(res);
-    m_names.reserve(int(n));
-    for (unsigned int i = 0; i < n; ++i)
-        m_names.append(QString::fromUtf8(fields[i].name, int(fields[i].name_length)));
+    m_names = columnNames(res);
     RecordCount = int(mysql_num_rows(res));
     m_row = 0;
     Active = true;
 }
 
-bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow)
+bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow, const TColumnSink &onColumns)
 {
     Close();
     if (!Connection || !Connection->Connected()) {
@@ -574,6 +581,8 @@ bool TOMXDirQuery::OpenStreamed(const TRowSink &onRow)
         Connection->noteAnswered();
         return true;
     }
+    if (onColumns)
+        onColumns(columnNames(res));
     while (MYSQL_ROW row = mysql_fetch_row(res))
         onRow(row, mysql_fetch_lengths(res));
     const bool broken = mysql_errno(my) != 0;

@@ -125,11 +125,12 @@ public:
     // through ExecSQL, never Open.
     void Open();
     // Runs a read and hands each row to onRow as it arrives, without holding the result
-    // (for reads too large to keep). onRow must not use the connection. A read that
-    // breaks off midway is not run again; false then, as for any failure, with the
-    // error readable as after Open.
+    // (for reads too large to keep); onColumns, when given, first gets the result's column
+    // names. onRow must not use the connection. A read that breaks off midway is not run
+    // again; false then, as for any failure, with the error readable as after Open.
     using TRowSink = std::function<void(const char *const *fields, const unsigned long *lengths)>;
-    bool OpenStreamed(const TRowSink &onRow);
+    using TColumnSink = std::function<void(const QStringList &names)>;
+    bool OpenStreamed(const TRowSink &onRow, const TColumnSink &onColumns = {});
     void Close();
     void ExecSQL();            // throws EDatabaseError with the server's message
     // The last Open or ExecSQL failed; its error stays readable until the next one.

@@ -4,6 +4,7 @@
 #include "settings/Win1250.h"
 
 #include <QHash>
+#include <array>
 #include <charconv>
 
 namespace {
@@ -24,41 +25,74 @@ std::optional<TDateTime> optionalDateTime(const QString &text)
     return t;
 }
 
+// One field of a streamed row; NULL and a column the result lacks read as empty.
+struct TRawField {
+    const char *data = nullptr;
+    qsizetype size = 0;
+
+    QByteArrayView bytes() const { return QByteArrayView(data, size); }
+    QString text() const { return data ? QString::fromUtf8(data, size) : QString(); }
+};
+
 // The house conversions (StrToIntDef, StrToFloatAny) without a detour through QString for
 // the plain numbers the server sends; anything else takes the house way.
 template <typename T>
-std::optional<T> plainNumber(const QByteArray &text)
+std::optional<T> plainNumber(QByteArrayView text)
 {
     T v{};
-    const char *b = text.constData(), *e = b + text.size();
+    const char *b = text.data(), *e = b + text.size();
     const auto [p, ec] = std::from_chars(b, e, v);
     if (text.isEmpty() || ec != std::errc() || p != e)
         return std::nullopt;
     return v;
 }
 
-int intField(const TOMXDirQuery &q, int column, int def)
+int intField(TRawField f, int def)
 {
-    const QByteArray text = q.FieldBytesByIndex(column);
-    if (const auto v = plainNumber<int>(text))
+    if (const auto v = plainNumber<int>(f.bytes()))
         return *v;
-    return StrToIntDef(QString::fromUtf8(text), def);
+    return StrToIntDef(f.text(), def);
 }
 
-qint64 int64Field(const TOMXDirQuery &q, int column)
+qint64 int64Field(TRawField f)
 {
-    const QByteArray text = q.FieldBytesByIndex(column);
-    if (const auto v = plainNumber<qint64>(text))
+    if (const auto v = plainNumber<qint64>(f.bytes()))
         return *v;
-    return StrToInt64Def(QString::fromUtf8(text), 0);
+    return StrToInt64Def(f.text(), 0);
 }
 
-double floatField(const TOMXDirQuery &q, int column)
+double floatField(TRawField f)
 {
-    const QByteArray text = q.FieldBytesByIndex(column);
-    if (const auto v = plainNumber<double>(text))
+    if (const auto v = plainNumber<double>(f.bytes()))
         return *v;
-    return StrToFloatAny(QString::fromUtf8(text), 0);
+    return StrToFloatAny(f.text(), 0);
+}
+
+// The columns read, by their names in the result.
+enum TColumn {
+    cCarID, cCarName, cType, cStart, cLine, cEnd, cDown, cUp, cResult, cDescription, cUserID, cUserName,
+    cLineID, cUgt, cUpt, cUg5, cUp5, cMotor, cStatus, cUmin, cUmax, cColumnCount
+};
+const char *const kColumnNames[cColumnCount] = {
+    "CarID", "CarName", "EventType", "EventStartTime", "EventStartLine", "EventEndTime", "Downloaded", "Uploaded",
+    "EventResult", "EventDescription", "UserID", "UserName", "LineID", "Ugt", "Upt", "Ug5", "Up5", "Motor",
+    "Status", "Umin", "Umax"};
+
+// Positions of the columns in the result; -1 for a column it lacks.
+std::array<int, cColumnCount> columnPositions(const QStringList &names)
+{
+    std::array<int, cColumnCount> at;
+    for (int c = 0; c < cColumnCount; ++c) {
+        at[c] = -1;
+        const QLatin1String name(kColumnNames[c]);
+        for (int i = int(names.size()) - 1; i >= 0; --i) {     // the joined columns come last
+            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+                at[c] = i;
+                break;
+            }
+        }
+    }
+    return at;
 }
 
 } // namespace
@@ -139,75 +173,63 @@ QString CarEventsSQL(TDateTime start, TDateTime end)
 }
 
 TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime end,
-                            const std::function<void(const TCarEventRow &)> &onRow,
-                            const std::function<void(int)> &onCount, TCarEventParts parts)
+                            const std::function<void(const TCarEventRow &)> &onRow, TCarEventParts parts)
 {
     TCarEventRead read;
     TOMXDirQuery q(connection);
     q.SQL = CarEventsSQL(start, end);
-    q.Open();
-    if (!q.Active) {
+    std::array<int, cColumnCount> at;
+    at.fill(-1);
+    // Names repeat from row to row: one shared copy each.
+    QHash<int, QString> userNames;
+    QByteArray carNameBytes;
+    QString carName;
+    TCarEventRow row;
+    const auto onFields = [&](const char *const *fields, const unsigned long *lengths) {
+        const auto f = [&](TColumn c) {
+            const int i = at[c];
+            return i < 0 || !fields[i] ? TRawField() : TRawField{fields[i], qsizetype(lengths[i])};
+        };
+        row.CarID = intField(f(cCarID), 0);
+        if (const TRawField name = f(cCarName); name.bytes() != carNameBytes) {
+            carNameBytes = name.bytes().toByteArray();
+            carName = name.text();
+        }
+        row.CarName = carName;
+        row.EventType = f(cType).text();
+        row.Start = SQLToDateTime(f(cStart).text());
+        row.ConnectStart = optionalDateTime(f(cLine).text()).value_or(row.Start);
+        row.End = optionalDateTime(f(cEnd).text());
+        row.Downloaded = int64Field(f(cDown));
+        row.Uploaded = int64Field(f(cUp));
+        row.Result = intField(f(cResult), 0) & 0xFF;
+        row.Description = f(cDescription).text();
+        row.UserID = intField(f(cUserID), -1);
+        auto user = userNames.find(row.UserID);
+        if (user == userNames.end())
+            user = userNames.insert(row.UserID, f(cUserName).text());
+        row.UserName = user.value();
+        if (parts == TCarEventParts::All) {
+            row.LineID = intField(f(cLineID), 0);
+            row.Ugt = floatField(f(cUgt));
+            row.Upt = floatField(f(cUpt));
+            row.Ug5 = floatField(f(cUg5));
+            row.Up5 = floatField(f(cUp5));
+            row.Umin = floatField(f(cUmin));
+            row.Umax = floatField(f(cUmax));
+            row.Motor = f(cMotor).bytes() == "Y";
+            const TRawField status = f(cStatus);
+            row.Status = status.data ? QByteArray(status.data, status.size) : QByteArray();
+        }
+        ++read.RowCount;
+        onRow(row);
+    };
+    if (!q.OpenStreamed(onFields, [&at](const QStringList &names) { at = columnPositions(names); })) {
         read.Ok = false;
         read.ErrorText = q.LastErrorText();
         if (read.ErrorText.isEmpty())
             read.ErrorText = QStringLiteral("Not connected to the database");
         qCWarning(lcDb).noquote() << "vehicle events not read:" << read.ErrorText;
-        return read;
-    }
-    read.RowCount = q.RecordCount;
-    if (onCount)
-        onCount(q.RecordCount);
-
-    // Columns by position, found once.
-    auto col = [&q](const char *name) {
-        const QString n = QLatin1String(name);
-        for (int i = q.FieldCount() - 1; i >= 0; --i)     // the joined columns come last
-            if (q.FieldName(i).compare(n, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    const int cCarID = col("CarID"), cCarName = col("CarName"), cType = col("EventType"),
-              cStart = col("EventStartTime"), cLine = col("EventStartLine"), cEnd = col("EventEndTime"),
-              cDown = col("Downloaded"), cUp = col("Uploaded"), cResult = col("EventResult"),
-              cDescription = col("EventDescription"), cUserID = col("UserID"), cUserName = col("UserName"),
-              cLineID = col("LineID"), cUgt = col("Ugt"), cUpt = col("Upt"), cUg5 = col("Ug5"), cUp5 = col("Up5"),
-              cMotor = col("Motor"), cStatus = col("Status"), cUmin = col("Umin"), cUmax = col("Umax");
-
-    // Names repeat from row to row: one shared copy each.
-    QHash<int, QString> userNames;
-    QString carName;
-    TCarEventRow row;
-    for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-        row.CarID = intField(q, cCarID, 0);
-        const QString name = q.FieldByIndex(cCarName);
-        if (name != carName)
-            carName = name;
-        row.CarName = carName;
-        row.EventType = q.FieldByIndex(cType);
-        row.Start = SQLToDateTime(q.FieldByIndex(cStart));
-        row.ConnectStart = optionalDateTime(q.FieldByIndex(cLine)).value_or(row.Start);
-        row.End = optionalDateTime(q.FieldByIndex(cEnd));
-        row.Downloaded = int64Field(q, cDown);
-        row.Uploaded = int64Field(q, cUp);
-        row.Result = intField(q, cResult, 0) & 0xFF;
-        row.Description = q.FieldByIndex(cDescription);
-        row.UserID = intField(q, cUserID, -1);
-        auto user = userNames.find(row.UserID);
-        if (user == userNames.end())
-            user = userNames.insert(row.UserID, q.FieldByIndex(cUserName));
-        row.UserName = user.value();
-        if (parts == TCarEventParts::All) {
-            row.LineID = intField(q, cLineID, 0);
-            row.Ugt = floatField(q, cUgt);
-            row.Upt = floatField(q, cUpt);
-            row.Ug5 = floatField(q, cUg5);
-            row.Up5 = floatField(q, cUp5);
-            row.Umin = floatField(q, cUmin);
-            row.Umax = floatField(q, cUmax);
-            row.Motor = q.FieldBytesByIndex(cMotor) == "Y";
-            row.Status = q.FieldBytesByIndex(cStatus);
-        }
-        onRow(row);
     }
     return read;
 }

@@ -69,7 +69,7 @@ struct TCarEventRow {
 struct TCarEventRead {
     bool Ok = true;
     QString ErrorText;            // the server's error when the read failed
-    int RowCount = 0;
+    int RowCount = 0;             // rows handed over
 };
 
 // The statement of the window: the events starting from the start day up to and
@@ -80,10 +80,10 @@ QString CarEventsSQL(TDateTime start, TDateTime end);
 // shows (line, voltages, limits, motor and snapshot stay at their defaults).
 enum class TCarEventParts { All, Report };
 
-// Runs CarEventsSQL and hands the rows in load order to onRow (the same row object,
-// refilled for each row); onCount first gets their number. A failed read gives Ok false
-// and the server's error, and neither callback runs.
+// Runs CarEventsSQL and hands the rows in load order to onRow as they arrive (the same
+// row object, refilled for each row; no result is held). onRow must not use the
+// connection. A failed read gives Ok false and the server's error; when it broke off
+// midway, the rows handed over are not the whole period.
 TCarEventRead ReadCarEvents(TZConnection *connection, TDateTime start, TDateTime end,
                             const std::function<void(const TCarEventRow &)> &onRow,
-                            const std::function<void(int rowCount)> &onCount = {},
                             TCarEventParts parts = TCarEventParts::All);

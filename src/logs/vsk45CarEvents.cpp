@@ -158,13 +158,19 @@ void TfrmCarEvents::acRefreshExecute()
 {
     TGridModel *m = cxEventView->model();
     m->beginUpdate();
-    int record = 0;
-    const TCarEventRead read = ReadCarEvents(
-        connection(), periodStart(), periodEnd(), [&](const TCarEventRow &row) { fillRecord(record++, row); },
-        [m](int count) {
-            m->setRecordCount(0);
-            m->setRecordCount(count);
+    // The old rows stay until the first new one arrives.
+    bool replaced = false;
+    const TCarEventRead read =
+        ReadCarEvents(connection(), periodStart(), periodEnd(), [&](const TCarEventRow &row) {
+            if (!replaced) {
+                m->setRecordCount(0);
+                replaced = true;
+            }
+            fillRecord(m->appendRecord(), row);
         });
+    // An empty period empties the grid; of a read broken off midway no row is shown.
+    if (read.Ok != replaced)
+        m->setRecordCount(0);
     m->endUpdate();
     setRefreshError(read.ErrorText);
     if (read.Ok)

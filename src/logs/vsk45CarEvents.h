@@ -60,8 +60,8 @@ public:
     // The time printed in the report (the clock unless replaced).
     void setClock(std::function<TDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Reloads the period's rows; when the read fails the grid keeps its rows and the
-    // status line shows the error.
+    // Reloads the period's rows, streamed; when the read fails the status line shows the
+    // error and the grid keeps its rows, or is empty when the read broke off midway.
     void acRefreshExecute() override;
 
     // The report row of a grid record.

@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     const TEventMailResult written =
         WriteEventMailFile(a.out, options, [&](const TEventMailSink &sink, QString *error) {
             const TCarEventRead read = ReadCarEvents(
-                &connection, start, end, [&sink](const TCarEventRow &row) { sink(EventMailRow(row)); }, {},
+                &connection, start, end, [&sink](const TCarEventRow &row) { sink(EventMailRow(row)); },
                 TCarEventParts::Report);
             if (!read.Ok)
                 *error = QStringLiteral("the events could not be read: ") + read.ErrorText;

@@ -84,16 +84,39 @@ T *control(const QObject &w, const char *name)
 TGridView *grid(const W &w) { return control<TGridView>(w, "cxEventView"); }
 
 // Every row of the period, as the report gets them from the database.
-QList<TCarEventRow> readRows(TDateTime start, TDateTime end, TCarEventRead *outcome = nullptr, int *counted = nullptr)
+QList<TCarEventRow> readRows(TDateTime start, TDateTime end, TCarEventRead *outcome = nullptr)
 {
     QList<TCarEventRow> rows;
-    const TCarEventRead read = ReadCarEvents(
-        M4TestDB::conn(), start, end, [&](const TCarEventRow &r) { rows << r; },
-        [&](int n) { if (counted) *counted = n; });
+    const TCarEventRead read = ReadCarEvents(M4TestDB::conn(), start, end, [&](const TCarEventRow &r) { rows << r; });
     if (outcome)
         *outcome = read;
     return rows;
 }
+
+// Two events of a vehicle by "ana", then one of a vehicle by "boom", whom TFailingUsers
+// makes the server fail on.
+void twoVehiclesWithAFailingUser()
+{
+    addCar(1, "Kamion");
+    addCar(2, "Vozilo");
+    addUser(1, "ana");
+    addUser(2, "boom");
+    addEvent(1, today(7), "UserID=1");
+    addEvent(1, today(8), "UserID=1");
+    addEvent(2, today(9), "UserID=2");
+}
+
+// A view in place of users for the scope: the server fails on the row of "boom", after
+// it sent the rows before it.
+struct TFailingUsers {
+    TTableAway away{QStringLiteral("users")};
+    TFailingUsers()
+    {
+        M4TestDB::exec("CREATE VIEW users AS SELECT UserID, IF(UserName='boom', (SELECT 1 UNION SELECT 2), UserName) "
+                       "AS UserName FROM users_away");
+    }
+    ~TFailingUsers() { ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP VIEW users")); }
+};
 
 // The record of the event that started at start.
 int recordAt(const W &w, TDateTime start)
@@ -300,11 +323,9 @@ private slots:
                               "UserID=77, EventResult=256");
         addEvent(7, today(0).addDays(-1).addSeconds(86399));             // yesterday's last second
         addEvent(7, today(0).addDays(1));                                // tomorrow
-        int counted = -1;
         TCarEventRead read;
-        const QList<TCarEventRow> rows = readRows(TDateTime::today(), TDateTime::today(), &read, &counted);
+        const QList<TCarEventRow> rows = readRows(TDateTime::today(), TDateTime::today(), &read);
         QVERIFY(read.Ok);
-        QCOMPARE(counted, 4);
         QCOMPARE(read.RowCount, 4);
         QCOMPARE(rows.size(), 4);
         QList<TDateTime> starts;
@@ -356,6 +377,23 @@ private slots:
         QCOMPARE(untyped.battery().Text, QString("Greška kod punjenja glavnog akumulatora"));
         QVERIFY(untyped.Status.isEmpty());
         QCOMPARE(untyped.status().SignalDbm, -113);
+    }
+
+    // Rows are handed over as they arrive: those before a row the server fails on come,
+    // and then the read says it failed.
+    void readBrokenOffMidway()
+    {
+        twoVehiclesWithAFailingUser();
+        TFailingUsers failing;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read failed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^vehicle events not read: "));
+        TCarEventRead read;
+        const QList<TCarEventRow> rows = readRows(TDateTime::today(), TDateTime::today(), &read);
+        QVERIFY(!read.Ok);
+        QVERIFY2(read.ErrorText.contains("Subquery returns more than 1 row"), qPrintable(read.ErrorText));
+        QCOMPARE(read.RowCount, 2);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].userText(), QString("ana"));
     }
 
     void resultTextsAndColours_data()
@@ -553,6 +591,30 @@ private slots:
         QCOMPARE(m->groupSummaryTextForColumn(m->index(1, 0), W::cxEventViewDuration), "0 d. " + lt(45));
         // Newest first inside the group.
         QCOMPARE(m->recordOf(m->index(0, 0, kamion)), open);
+    }
+
+    // Of a read broken off midway no row is shown, only why.
+    void refreshBrokenOffMidwayShowsNoRows()
+    {
+        twoVehiclesWithAFailingUser();
+        W w;
+        w.setConnection(M4TestDB::conn());
+        w.acRefreshExecute();
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->recordCount(), 3);
+        QLabel *status = control<QLabel>(w, "lbStatus");
+        {
+            TFailingUsers failing;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read failed"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^vehicle events not read: "));
+            w.acRefreshExecute();
+        }
+        QCOMPARE(m->recordCount(), 0);
+        QVERIFY(!status->isHidden());
+        QVERIFY2(status->text().contains("Subquery returns more than 1 row"), qPrintable(status->text()));
+        w.acRefreshExecute();
+        QCOMPARE(m->recordCount(), 3);
+        QVERIFY(status->isHidden());
     }
 
     void failedRefreshKeepsTheRowsAndSaysWhy()
