@@ -102,6 +102,13 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+// A file standing where the report goes.
+bool writeOldReport(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("old report") == 10;
+}
+
 // A small MIME reader: just enough to read the report the way a mail program does.
 struct MimeMessage {
     QMap<QString, QString> headers;        // lower-case names, folded lines joined
@@ -552,10 +559,7 @@ private slots:
         o.AdminEmail = address;
         QTemporaryDir dir;
         const QString path = dir.filePath("temp.eml");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old report");
-        old.close();
+        QVERIFY(writeOldReport(path));
         bool asked = false;
         const TEventMailResult r = WriteEventMailFile(path, o, [&](const TEventMailSink &, QString *) {
             asked = true;
@@ -638,10 +642,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("temp.eml");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old report");
-        old.close();
+        QVERIFY(writeOldReport(path));
 
         // Rows that cannot be had leave the old file.
         const TEventMailResult failed = WriteEventMailFile(path, fixedOptions(), [](const TEventMailSink &sink, QString *error) {
