@@ -634,7 +634,11 @@ void TfrmAlarmGen::acDeleteAlarmExecute()
 {
     if (!m_hasRule)
         return;
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati alarm, jeste li sigurni?")))
+    const int record = recordOfRule(m_ruleID);
+    const TGridModel *m = cxAlarmGenView->model();
+    const QString name = record < 0 ? QString()
+        : m->displayText(record, cxAlarmGenViewNumber) + QStringLiteral(". ") + m->displayText(record, cxAlarmGenViewType);
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati alarm, jeste li sigurni?"), name)))
         return;
     try {
         DeleteAlarmRule(m_connection, m_ruleID);

@@ -478,7 +478,8 @@ void TfrmAdmin::acUserDeleteExecute()
     if (!pnUsers->hasFocusedRecord())
         return;
     const int userID = pnUsers->focusedUserID();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati korisnika, jeste li sigurni?")))
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati korisnika, jeste li sigurni?"),
+                                              pnUsers->focusedUserName())))
         return;
     try {
         DeleteUserRecord(m_context.connection(), userID);
@@ -523,8 +524,8 @@ void TfrmAdmin::runCarEditor(TfrmEditCar &frm)
             type.setNewType();
         return type.exec() == QDialog::Accepted;
     });
-    frm.setDeleteTypeHandler([this](QWidget *parent, int typeID) {
-        if (!Prompt().confirm(parent, QStringLiteral("Obrisati tip vozila, jeste li sigurni?")))
+    frm.setDeleteTypeHandler([this](QWidget *parent, int typeID, const QString &typeName) {
+        if (!Prompt().confirm(parent, NamedQuestion(QStringLiteral("Obrisati tip vozila, jeste li sigurni?"), typeName)))
             return false;
         DeleteCarType(m_context.connection(), typeID);
         return true;
@@ -538,7 +539,8 @@ void TfrmAdmin::acCarDeleteExecute()
     if (!m_cars->hasFocusedCar())
         return;
     const int carID = m_cars->focusedCarID();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozilo, jeste li sigurni?")))
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati vozilo, jeste li sigurni?"),
+                                              m_cars->focusedCarName())))
         return;
     TfrmDeleteCar frm(this);
     const TCarDeleteResult result = frm.run(*m_context.connection(), carID);

@@ -161,10 +161,13 @@ void TfrmDriversEvents::acDeleteEventExecute()
 {
     if (!hasFocusedEvent())
         return;
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati prijavu vozača, jeste li sigurni?")))
-        return;
     const int record = cxEventView->focusedRecordIndex();
     const TGridModel *m = cxEventView->model();
+    const QString name = m->displayText(record, cxEventViewDriverName) + QStringLiteral(", ")
+                         + m->displayText(record, cxEventViewCarName) + QStringLiteral(", ")
+                         + m->displayText(record, cxEventViewStart);
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati prijavu vozača, jeste li sigurni?"), name)))
+        return;
     try {
         DeleteDriverEvent(connection(), m->value(record, cxEventViewCarID).toInt(),
                           TDateTime(m->value(record, cxEventViewStart).toDouble()),

@@ -92,6 +92,11 @@ void SetPasswordMask(QLineEdit *edit)
     edit->setEchoMode(QLineEdit::Password);
 }
 
+QString NamedQuestion(const QString &question, const QString &name)
+{
+    return name.isEmpty() ? question : question + QLatin1Char('\n') + name;
+}
+
 IPrompt &Prompt() { return g_prompt ? *g_prompt : g_dialogPrompt; }
 void SetPrompt(IPrompt *prompt) { g_prompt = prompt; }
 

@@ -539,7 +539,7 @@ void TestMainWindow::userActions()
     m_prompt.confirmAnswers = {false, true, true};
     act(frm.get(), "acUserDelete")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati korisnika, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati korisnika, jeste li sigurni?\nZora B"));
     QCOMPARE(panel->recordCount(), 5);
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER users_keep BEFORE DELETE ON users FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
@@ -649,7 +649,7 @@ void TestMainWindow::carActions()
     m_prompt.confirmAnswers = {false, true, true};
     act(frm.get(), "acCarDelete")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozilo, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozilo, jeste li sigurni?\nZG 1-AB staro"));
     QCOMPARE(M4TestDB::value(rows), QStringLiteral("1/1/1"));
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER move_keep BEFORE DELETE ON move FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
@@ -742,7 +742,7 @@ void TestMainWindow::driverActions()
     QCOMPARE(panel->focusedDriverID(), id);
     m_prompt.confirmAnswers = {true};
     act(frm.get(), "acDriverDelete")->trigger();
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?\nZora B"));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE DriverID=%1").arg(id)),
              QStringLiteral("0"));
     QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("3"));

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(m_panel->focusDriver(1000010));
         prompt.confirmAnswers = {false};
         m_panel->acDriverDeleteExecute();
-        QCOMPARE(prompt.texts(), QStringList{"Obrisati vozača, jeste li sigurni?"});
+        QCOMPARE(prompt.texts(), QStringList{"Obrisati vozača, jeste li sigurni?\nMarko"});
         QCOMPARE(m_grid->model()->recordCount(), 2);
         m_panel->acDriverDeleteExecute();
         QCOMPARE(M4TestDB::value("SELECT GROUP_CONCAT(DriverID) FROM drivers"), QStringLiteral("1000011"));
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(m_panel->focusDriver(1000011));
         prompt.shown.clear();
         m_panel->acDriverDeleteExecute();
-        QCOMPARE(prompt.texts(), QStringList({"Obrisati vozača, jeste li sigurni?", "Brisanje odbijeno"}));
+        QCOMPARE(prompt.texts(), QStringList({"Obrisati vozača, jeste li sigurni?\nAna", "Brisanje odbijeno"}));
         QCOMPARE(prompt.shown.last().icon, int(IPrompt::Error));
         QCOMPARE(shownRows(), QStringList{"1000011|Ana|||0x0C||-"});
         // Nothing focused: nothing asked.

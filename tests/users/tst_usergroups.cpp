@@ -302,7 +302,7 @@ private slots:
         w.click(w.tree("cxCarTree"), QStringLiteral("Zagreb"), true);
         prompt.confirmAnswers = {true};
         w.frm.findChild<QAction *>(QStringLiteral("acDeleteGroup"))->trigger();
-        QCOMPARE(prompt.texts(), QStringList{"Obrisati grupu korisnika, jeste li sigurni?"});
+        QCOMPARE(prompt.texts(), QStringList{"Obrisati grupu korisnika, jeste li sigurni?\nServis"});
         QCOMPARE(v("SELECT COUNT(*) FROM usergroups WHERE UserGroupID=20"), QStringLiteral("0"));
         QCOMPARE(w.grid->model()->recordCount(), 2);
         QVERIFY(w.grid->focusedRecordIndex() >= 0);

@@ -872,7 +872,7 @@ void TestEditCar::valuesNoListShowsAreKept()
     M4TestDB::exec(QStringLiteral("UPDATE cars SET %1=%2 WHERE CarID=1000100").arg(column, value));
     TfrmEditCar *dlg = make(false, 1000100);
     dlg->setTypeEditorHandler([](QWidget *, int) { return true; });
-    dlg->setDeleteTypeHandler([](QWidget *, int) { return true; });
+    dlg->setDeleteTypeHandler([](QWidget *, int, const QString &) { return true; });
     dlg->show();
     auto *list = control<QComboBox>(dlg, combo);
     QCOMPARE(list->currentIndex(), -1);
@@ -982,7 +982,7 @@ void TestEditCar::handlersEnableButtons()
     if (handlers.contains(QLatin1Char('t')))
         dlg->setTypeEditorHandler([](QWidget *, int) { return false; });
     if (handlers.contains(QLatin1Char('d')))
-        dlg->setDeleteTypeHandler([](QWidget *, int) { return false; });
+        dlg->setDeleteTypeHandler([](QWidget *, int, const QString &) { return false; });
     dlg->show();
     const QList<QWidget *> controls = {pushButton(dlg, "btnGroups"),         pushButton(dlg, "btnAddType"),
                                        pushButton(dlg, "btnEditType"),       pushButton(dlg, "btnDeleteType"),
@@ -1024,7 +1024,7 @@ void TestEditCar::handlersRefreshLists()
             M4TestDB::exec(QStringLiteral("UPDATE cartypes SET CarTypeName='MAN TGS' WHERE CarTypeID=%1").arg(typeID));
         return parent == dlg;
     });
-    dlg->setDeleteTypeHandler([&](QWidget *, int typeID) {
+    dlg->setDeleteTypeHandler([&](QWidget *, int typeID, const QString &) {
         calls.append({QStringLiteral("delete"), typeID});
         if (typeID == 8)
             throw EDatabaseError(QStringLiteral("Tip se koristi"));
