@@ -608,7 +608,7 @@ void TestAlarmGen::deleteDoesNotSaveFirst()
     M4TestDB::exec(QStringLiteral("INSERT INTO alarmgenzone VALUES (100, 503)"));
     prompt.confirmAnswers = {true};
     del->trigger();
-    QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("Obrisati alarm, jeste li sigurni?")));
+    QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("Obrisati alarm, jeste li sigurni?\n1. No identification")));
     QCOMPARE(rule(100), QString());
     QCOMPARE(cars(100), QString());
     QCOMPARE(zones(100), QString());

@@ -32,8 +32,8 @@ int runChild(int argc, char **argv, const char *mode)
         std::printf("ready\n");
         std::fflush(stdout);
         if (std::strcmp(mode, "busy") == 0)
-            for (volatile unsigned long i = 0;; i = i + 1) {
-            }
+            for (;;)
+                QThread::yieldCurrentThread();
     });
     return app.exec();
 }

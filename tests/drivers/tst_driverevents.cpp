@@ -377,7 +377,8 @@ void TestDriverEvents::deleteAsksAndRefreshes()
     grid->setFocusedRecordIndex(target);
     m_prompt.confirmAnswers = {false};
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
-    QCOMPARE(m_prompt.texts(), QStringList{"Obrisati prijavu vozača, jeste li sigurni?"});
+    QCOMPARE(m_prompt.texts(), QStringList{"Obrisati prijavu vozača, jeste li sigurni?\nAna, ZG 1-AB, "
+                                           + m->displayText(target, W::cxEventViewStart)});
     QCOMPARE(registrations().size(), 4);
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
     const QString day = DateTimeToSQL(today);
@@ -395,8 +396,10 @@ void TestDriverEvents::failedDeleteKeepsTheRows()
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER button_refuse BEFORE DELETE ON button FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
     addRow(2, DateTimeToSQL(TDateTime::today().addSeconds(7200)), 13, "Y");
+    const QString start = grid->model()->displayText(grid->focusedRecordIndex(), W::cxEventViewStart);
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
-    QCOMPARE(m_prompt.texts(), QStringList({"Obrisati prijavu vozača, jeste li sigurni?", "Brisanje odbijeno"}));
+    QCOMPARE(m_prompt.texts(), QStringList({"Obrisati prijavu vozača, jeste li sigurni?\nCvijeta, ZG 1-AB, " + start,
+                                            "Brisanje odbijeno"}));
     QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
     // Not refreshed: the row added meanwhile is not there yet.
     QCOMPARE(grid->model()->recordCount(), 1);
