@@ -1,6 +1,7 @@
 // The registrations log: the rows of a period with their vehicles, drivers and groups,
 // the rows a user who is no administrator sees, registrations written and deleted by
 // hand, and the window with its pop-up menu, adding, deleting and failing.
+#include <algorithm>
 #include "console/omxcConsoleContext.h"
 #include "drivers/omxcDriverEvents.h"
 #include "drivers/vsk45DriversEvents.h"
@@ -342,7 +343,10 @@ void TestDriverEvents::addFromTheFocusedRow()
     QCOMPARE(driver, QStringLiteral("Bruno"));
     QCOMPARE(grid->model()->recordCount(), 2);
     QCOMPARE(registrations().size(), 2);
-    QVERIFY(registrations().last().endsWith(QStringLiteral(" 4611686018427387905 N")));
+    // Now may be earlier in the day than the other row: look for it, not at the end.
+    const QStringList rows = registrations();
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+                        [](const QString &r) { return r.endsWith(QStringLiteral(" 4611686018427387905 N")); }));
 
     // Without a focused row, the first vehicle and driver; Cancel writes nothing.
     grid->setFocusedRowIndex(0);
