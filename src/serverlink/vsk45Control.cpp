@@ -311,6 +311,9 @@ void TfrmControl::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+    } else {
+        // Back from minimised: polling goes on.
+        tmControl->start();
     }
 }
 

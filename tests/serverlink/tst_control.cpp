@@ -105,6 +105,7 @@ private slots:
     void requestErrorIsShown();
     void modeAndWindowRules();
     void oneVehicleNeedsAVehicle();
+    void pollingResumesAfterMinimise();
 
 private:
     TScriptedPrompt prompt;
@@ -366,6 +367,24 @@ void TestControl::oneVehicleNeedsAVehicle()
     p.click("btnStartForOne");
     QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(channel(QStringLiteral("OperationID")), QStringLiteral("32"));
+}
+
+void TestControl::pollingResumesAfterMinimise()
+{
+    Panel p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.frm));
+    for (int round = 0; round < 2; ++round) {
+        p.frm.showMinimized();
+        QTRY_VERIFY(!p.timer->isActive());
+        p.frm.showNormal();
+        QTRY_VERIFY(p.timer->isActive());
+    }
+    // Restoring asks nothing again: the version request stays the only operation.
+    QCOMPARE(channel(QStringLiteral("OperationID")), QStringLiteral("32"));
+    Server server;
+    server.answer(32, QStringLiteral("Pelorin 4.1"));
+    p.timer->setInterval(10);
+    QTRY_VERIFY(p.log().filter(QStringLiteral("Pelorin 4.1 spreman")).size() == 1);
 }
 
 QTEST_MAIN(TestControl)
