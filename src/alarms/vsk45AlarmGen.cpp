@@ -1,7 +1,7 @@
 #include "alarms/vsk45AlarmGen.h"
 
+#include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
-#include "db/omxcDirQuery.h"
 #include "mapstore/omxcStorage.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
@@ -554,27 +554,16 @@ bool TfrmAlarmGen::FormClose()
 
 void TfrmAlarmGen::fillZoneChoices()
 {
-    TOMXDirQuery q(m_connection);
-    q.SQL = QStringLiteral("SELECT ZoneID, ZoneName FROM zones ORDER BY ZoneName");
-    q.Open();
-    m_zoneListError.clear();
-    if (q.Failed() || !q.Active) {
-        m_zoneListError = QStringLiteral("Zone nisu pročitane: ") + q.LastErrorText();
-        qCWarning(lcDb) << "reading the zone list failed:" << q.LastErrorText();
-    }
+    const TAlarmZoneChoice zones = LoadAlarmZoneChoice(m_connection);
+    m_zoneListError = zones.Ok ? QString() : QStringLiteral("Zone nisu pročitane: ") + zones.ErrorText;
     for (QComboBox *combo : {edtZone, edtNightParkZone}) {
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItem(QStringLiteral("Not defined"), 0);
+        for (const TAlarmZoneChoice::Item &zone : zones.Rows)
+            combo->addItem(zone.ZoneName, zone.ZoneID);
+        combo->setCurrentIndex(0);
     }
-    for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-        const int id = StrToIntDef(q.FieldByName(QStringLiteral("ZoneID")), 0);
-        const QString name = q.FieldByName(QStringLiteral("ZoneName"));
-        edtZone->addItem(name, id);
-        edtNightParkZone->addItem(name, id);
-    }
-    edtZone->setCurrentIndex(0);
-    edtNightParkZone->setCurrentIndex(0);
 }
 
 void TfrmAlarmGen::acRefreshListExecute()

@@ -182,7 +182,6 @@ void TfrmAdmin::createActions()
         this->*(def.member) = a;
         m_actions << a;
         m_actionsByName.insert(a->objectName(), a);
-        m_unplugged.insert(a);
         a->setEnabled(false);
     }
     plugAction(acSettings, [this] { acSettingsExecute(); });
@@ -212,7 +211,6 @@ void TfrmAdmin::createActions()
     acDriverEdit->setEnabled(false);
     acDriverDelete->setEnabled(false);
     acDriverChangeID->setEnabled(false);
-    // The editors and the other log windows plug in here as they are built.
 }
 
 void TfrmAdmin::plugPanels()
@@ -277,8 +275,6 @@ void TfrmAdmin::plugPanels()
     connect(m_monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { refreshFinished(riStatus); });
     connect(m_monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { refreshStarted(riUsers); });
     connect(m_monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { refreshFinished(riUsers); });
-    for (QAction *a : {acRefreshStatus, acRefreshUserStatus, acForceToClose, acDeleteInvalid})
-        m_unplugged.remove(a);
     for (QAction *a : {acRefreshStatus, acRefreshUserStatus})
         a->setEnabled(true);
     plugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
@@ -389,8 +385,7 @@ void TfrmAdmin::acCarSendZoneExecute()
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)
 {
-    if (isPlugged(acUserGroups))
-        frm.setEditGroupsHandler([this](QWidget *parent) { acUserGroupsExecute(parent); });
+    frm.setEditGroupsHandler([this](QWidget *parent) { acUserGroupsExecute(parent); });
     if (frm.exec() != QDialog::Accepted)
         return;
     acRefreshUsers->trigger();
@@ -551,7 +546,6 @@ void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler
 {
     if (!action)
         return;
-    m_unplugged.remove(action);
     connect(action, &QAction::triggered, this, [this, handler] {
         try {
             handler();
@@ -560,11 +554,6 @@ void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler
         }
     });
     action->setEnabled(true);
-}
-
-void TfrmAdmin::setActionEnabled(QAction *action, bool enabled)
-{
-    action->setEnabled(enabled && !m_unplugged.contains(action));
 }
 
 void TfrmAdmin::createTimers()
@@ -1044,22 +1033,22 @@ void TfrmAdmin::acRefreshDriversExecute()
 
 void TfrmAdmin::cxUsersViewFocusedRecordChanged(bool hasRecord)
 {
-    setActionEnabled(acUserEdit, hasRecord);
-    setActionEnabled(acUserDelete, hasRecord);
+    acUserEdit->setEnabled(hasRecord);
+    acUserDelete->setEnabled(hasRecord);
 }
 
 void TfrmAdmin::cxCarsViewFocusedRecordChanged(bool hasRecord)
 {
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig, acCarSendZone, acCarSendFirmware, acCarSendBoot,
                        acSendSleepCommand})
-        setActionEnabled(a, hasRecord);
+        a->setEnabled(hasRecord);
 }
 
 void TfrmAdmin::cxDriversViewFocusedRecordChanged(bool hasRecord)
 {
-    setActionEnabled(acDriverEdit, hasRecord);
-    setActionEnabled(acDriverDelete, hasRecord);
-    setActionEnabled(acDriverChangeID, hasRecord);
+    acDriverEdit->setEnabled(hasRecord);
+    acDriverDelete->setEnabled(hasRecord);
+    acDriverChangeID->setEnabled(hasRecord);
 }
 
 // ---------------------------------------------------------------- indicators

@@ -188,6 +188,7 @@ private slots:
     void longStopToLeaveZonesAndBack();
     void serverErrorKeepsTheRule();
     void failedReadsWriteNoBlanks();
+    void unreadableZonesAreShown();
     void deleteDoesNotSaveFirst();
     void timeValidators();
     void groupDoubleClickAndCheckAll();
@@ -564,6 +565,19 @@ void TestAlarmGen::serverErrorKeepsTheRule()
     QVERIFY(!w.frm.isVisible());
     QCOMPARE(rule(100).left(3), QStringLiteral("N|I"));
     QCOMPARE(cars(100), QStringLiteral("11,12,13,99"));
+}
+
+void TestAlarmGen::unreadableZonesAreShown()
+{
+    TTableAway away(QStringLiteral("zones"));
+    Window w;
+    const QString status = w.get<QLabel>("lbStatus")->text();
+    QVERIFY2(status.contains(QStringLiteral("Zone nisu pročitane: ")) && status.contains(QStringLiteral("zones")),
+             qPrintable(status));
+    for (const char *combo : {"edtZone", "edtNightParkZone"}) {
+        QCOMPARE(w.get<QComboBox>(combo)->count(), 1);
+        QCOMPARE(w.get<QComboBox>(combo)->itemText(0), QStringLiteral("Not defined"));
+    }
 }
 
 void TestAlarmGen::failedReadsWriteNoBlanks()

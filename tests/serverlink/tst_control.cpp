@@ -106,6 +106,7 @@ private slots:
     void modeAndWindowRules();
     void oneVehicleNeedsAVehicle();
     void pollingResumesAfterMinimise();
+    void unreadableVehiclesAreLogged();
 
 private:
     TScriptedPrompt prompt;
@@ -385,6 +386,18 @@ void TestControl::pollingResumesAfterMinimise()
     server.answer(32, QStringLiteral("Pelorin 4.1"));
     p.timer->setInterval(10);
     QTRY_VERIFY(p.log().filter(QStringLiteral("Pelorin 4.1 spreman")).size() == 1);
+}
+
+void TestControl::unreadableVehiclesAreLogged()
+{
+    TTableAway away(QStringLiteral("cars"));
+    Panel p;
+    p.timer->stop();
+    QCOMPARE(p.get<QComboBox>(QStringLiteral("cbVehicles"))->count(), 0);
+    const QStringList failed = p.log().filter(QStringLiteral("Vozila nisu pročitana: "));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed[0].contains(QStringLiteral("cars")));
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestControl)
