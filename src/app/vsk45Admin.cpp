@@ -18,6 +18,7 @@
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 #include "queues/omxcCarFileQueue.h"
 #include "queues/vsk45CarFileSend.h"
@@ -601,15 +602,15 @@ void TfrmAdmin::createMenus()
                            nullptr, acAlarmGenerator, acBackUp, nullptr, acMaintain}));
     bar->addMenu(fillMenu(new QMenu(QStringLiteral("Help"), this), {acAbout}));
 
-    pmUsers = fillMenu(new QMenu(this), {acUserNew, acUserEdit, nullptr, acUserDelete});
-    pmUsers->setObjectName(QStringLiteral("pmUsers"));
-    pmCars = fillMenu(new QMenu(this), {acCarNew, acCarEdit, nullptr, acCarSendZone, nullptr, acCarConfig, nullptr,
-                                        acCarDelete, nullptr, acCarSendFirmware, acCarSendBoot});
-    pmCars->setObjectName(QStringLiteral("pmCars"));
-    pmDrivers = fillMenu(new QMenu(this), {acDriverNew, acDriverEdit, nullptr, acDriverChangeID, nullptr, acDriverDelete});
-    pmDrivers->setObjectName(QStringLiteral("pmDrivers"));
-    pmCommunication = fillMenu(new QMenu(this), {acForceToClose, nullptr, acDeleteInvalid});
-    pmCommunication->setObjectName(QStringLiteral("pmCommunication"));
+    pmUsers = fillMenu(NewPopupMenu(QStringLiteral("pmUsers"), QStringLiteral("Users"), this),
+                       {acUserNew, acUserEdit, nullptr, acUserDelete});
+    pmCars = fillMenu(NewPopupMenu(QStringLiteral("pmCars"), QStringLiteral("Vehicles"), this),
+                      {acCarNew, acCarEdit, nullptr, acCarSendZone, nullptr, acCarConfig, nullptr, acCarDelete, nullptr,
+                       acCarSendFirmware, acCarSendBoot});
+    pmDrivers = fillMenu(NewPopupMenu(QStringLiteral("pmDrivers"), QStringLiteral("Drivers"), this),
+                         {acDriverNew, acDriverEdit, nullptr, acDriverChangeID, nullptr, acDriverDelete});
+    pmCommunication = fillMenu(NewPopupMenu(QStringLiteral("pmCommunication"), QStringLiteral("Connections"), this),
+                               {acForceToClose, nullptr, acDeleteInvalid});
 }
 
 QWidget *TfrmAdmin::buttonRow(const QList<QAction *> &actions)
@@ -631,6 +632,7 @@ void TfrmAdmin::createTabs()
 {
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setAccessibleName(QStringLiteral("Lists"));
     pcMain->setTabPosition(QTabWidget::South);
     pcMain->setDocumentMode(true);
 
