@@ -8,6 +8,7 @@
 #include "platform/treelist.h"
 #include "users/vsk45DBTree.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,16 @@ QComboBox *choice(const char *name, const QString &accessibleName, QWidget *pare
     return c;
 }
 
+// A zone choice fills the width it is given; its list is as wide as the longest name.
+QComboBox *zoneChoice(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    QComboBox *c = choice(name, accessibleName, parent);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(20);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return c;
+}
+
 void selectData(QComboBox *combo, const QVariant &value)
 {
     int i = combo->findData(value);
@@ -329,11 +340,12 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
         edtAlarmStop = timeEdit("edtAlarmStop", QStringLiteral("Generate alarm if stop longer then"), tsLongStop);
         g->addWidget(caption(QStringLiteral("Generate alarm if stop longer then"), tsLongStop, edtAlarmStop), 4, 0);
         g->addWidget(edtAlarmStop, 4, 1);
-        edtZone = choice("edtZone", QStringLiteral("Not in zone"), tsLongStop);
-        g->addWidget(caption(QStringLiteral("Not in zone"), tsLongStop, edtZone), 5, 0);
-        g->addWidget(edtZone, 5, 1, 1, 2, Qt::AlignLeft);
+        edtZone = zoneChoice("edtZone", QStringLiteral("Not in zone"), tsLongStop);
+        // The zone under its caption, as wide as the page: zone names are long.
+        g->addWidget(caption(QStringLiteral("Not in zone"), tsLongStop, edtZone), 5, 0, 1, 3);
+        g->addWidget(edtZone, 6, 0, 1, 3);
         g->setColumnStretch(2, 1);
-        g->setRowStretch(6, 1);
+        g->setRowStretch(7, 1);
     }
     tsNightParking = page("tsNightParking", QStringLiteral("Wrong night parking alarm event"));
     {
@@ -343,11 +355,12 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
         edtNightParkTimeFrom = timeEdit("edtNightParkTimeFrom", QStringLiteral("Night parking from"), tsNightParking);
         edtNightParkTimeTill = timeEdit("edtNightParkTimeTill", QStringLiteral("Night parking till"), tsNightParking);
         windowRows(g, 2, tsNightParking, edtNightParkTimeFrom, edtNightParkTimeTill);
-        edtNightParkZone = choice("edtNightParkZone", QStringLiteral("if vehicle is not in the zone"), tsNightParking);
-        g->addWidget(caption(QStringLiteral("if vehicle is not in the zone"), tsNightParking, edtNightParkZone), 4, 0);
-        g->addWidget(edtNightParkZone, 4, 1, 1, 2, Qt::AlignLeft);
+        edtNightParkZone = zoneChoice("edtNightParkZone", QStringLiteral("if vehicle is not in the zone"), tsNightParking);
+        g->addWidget(caption(QStringLiteral("if vehicle is not in the zone"), tsNightParking, edtNightParkZone), 4, 0,
+                     1, 3);
+        g->addWidget(edtNightParkZone, 5, 0, 1, 3);
         g->setColumnStretch(2, 1);
-        g->setRowStretch(5, 1);
+        g->setRowStretch(6, 1);
     }
     tsZoneInOut = page("tsZoneInOut", QStringLiteral("Leave zones alarm event"));
     {
@@ -563,6 +576,9 @@ void TfrmAlarmGen::fillZoneChoices()
         for (const TAlarmZoneChoice::Item &zone : zones.Rows)
             combo->addItem(zone.ZoneName, zone.ZoneID);
         combo->setCurrentIndex(0);
+        // The list shows names longer than the box in full.
+        QAbstractItemView *list = combo->view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
 }
 

@@ -11,11 +11,14 @@
 #include "users/vsk45DBTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
@@ -189,6 +192,8 @@ private slots:
     void serverErrorKeepsTheRule();
     void failedReadsWriteNoBlanks();
     void unreadableZonesAreShown();
+    void zoneBoxesShowWholeNames_data();
+    void zoneBoxesShowWholeNames();
     void deleteDoesNotSaveFirst();
     void timeValidators();
     void groupDoubleClickAndCheckAll();
@@ -578,6 +583,35 @@ void TestAlarmGen::unreadableZonesAreShown()
         QCOMPARE(w.get<QComboBox>(combo)->count(), 1);
         QCOMPARE(w.get<QComboBox>(combo)->itemText(0), QStringLiteral("Not defined"));
     }
+}
+
+void TestAlarmGen::zoneBoxesShowWholeNames_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("long stop") << "S" << "edtZone";
+    QTest::newRow("night parking") << "N" << "edtNightParkZone";
+}
+
+void TestAlarmGen::zoneBoxesShowWholeNames()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, combo);
+    M4TestDB::exec(QStringLiteral("INSERT INTO zones (ZoneID, ZoneGroupID, ZoneName) VALUES "
+                                  "(504, 0, 'Skladište Zagreb Jankomir - istočna rampa, ulaz 3')"));
+    Window w;
+    w.focus(200);
+    w.setType(type);
+    w.choose(qPrintable(combo), 504);
+    auto *box = w.get<QComboBox>(qPrintable(combo));
+    QVERIFY(box->isVisible());
+    QApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->currentText()),
+             qPrintable(QString::number(field.width())));
 }
 
 void TestAlarmGen::failedReadsWriteNoBlanks()
