@@ -4,6 +4,7 @@
 #include "drivers/omxcDriverEvents.h"
 #include "drivers/vsk45EditDriverEvent.h"
 #include "login/omxcUser.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -80,8 +81,7 @@ TfrmDriversEvents::TfrmDriversEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     m->setGroupColumns({cxEventViewCarName});
     m->setSortColumns({{cxEventViewStart, Qt::DescendingOrder}});
 
-    pmDriversEvents = new QMenu(this);
-    pmDriversEvents->setObjectName(QStringLiteral("pmDriversEvents"));
+    pmDriversEvents = NewPopupMenu(QStringLiteral("pmDriversEvents"), QStringLiteral("Driver events"), this);
     acAddEvent = new QAction(QStringLiteral("Add driver event"), this);
     acAddEvent->setObjectName(QStringLiteral("acAddEvent"));
     acDeleteEvent = new QAction(QStringLiteral("Delete driver event"), this);

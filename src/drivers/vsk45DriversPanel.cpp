@@ -59,7 +59,7 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     auto *caption = new QLabel(QStringLiteral("Drivers:"), strip);
     lbDriverCount = new QLabel(QStringLiteral("0"), strip);
     lbDriverCount->setObjectName(QStringLiteral("lbDriverCount"));
-    lbDriverCount->setAccessibleName(QStringLiteral("Drivers"));
+    lbDriverCount->setAccessibleDescription(QStringLiteral("Drivers"));
     caption->setBuddy(lbDriverCount);
     QFont bold = lbDriverCount->font();
     bold.setBold(true);

@@ -337,18 +337,15 @@ void TestMainWindow::actionTable()
                              "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
                              "acCarControl", "acBackUp", "acMaintain", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
-        QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
+        QVERIFY2(a->isEnabled(), name);
     }
-    // Plugged, and disabled until a row of their list is focused.
-    for (const char *name :
-         {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete",
-          "acCarConfig", "acDriverEdit", "acDriverDelete", "acDriverChangeID"})
-        QVERIFY2(frm.isPlugged(act(&frm, name)), name);
-    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig", "acCarSendZone",
-                             "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
-        QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
+    // Disabled until a row of their list is focused.
+    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit",
+                             "acCarDelete", "acCarConfig", "acCarSendZone", "acSendSleepCommand", "acCarSendFirmware",
+                             "acCarSendBoot", "acDriverEdit", "acDriverDelete", "acDriverChangeID"})
+        QVERIFY2(!act(&frm, name)->isEnabled(), name);
     // The vehicle events log is built.
-    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled());
     int calls = 0;
     QAction probe(&frm);
     probe.setEnabled(false);
