@@ -59,30 +59,41 @@ QString fileName(QWidget *parent, const QString &caption, const QString &dir, co
     return dialog.selectedFiles().value(0);
 }
 
+// Texts carry names from the database and typed text: never read as markup.
+QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(icon);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 class TDialogPrompt : public IPrompt {
 public:
     void message(QWidget *parent, const QString &text, Icon icon, const QString &caption) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(boxTitle(caption, messageTitle(icon)));
-        box.setText(text);
-        box.setIcon(icon == Error ? QMessageBox::Critical
-                    : icon == Warning ? QMessageBox::Warning
-                    : icon == Question ? QMessageBox::Question
-                                       : QMessageBox::Information);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        showBox(parent,
+                icon == Error ? QMessageBox::Critical
+                : icon == Warning ? QMessageBox::Warning
+                : icon == Question ? QMessageBox::Question
+                                   : QMessageBox::Information,
+                boxTitle(caption, messageTitle(icon)), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool confirm(QWidget *parent, const QString &text, const QString &caption) override
     {
-        return QMessageBox::question(parent, boxTitle(caption, kConfirmTitle), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return showBox(parent, QMessageBox::Question, boxTitle(caption, kConfirmTitle), text,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
     int confirmCancel(QWidget *parent, const QString &text, const QString &caption) override
     {
-        const auto r = QMessageBox::question(parent, boxTitle(caption, kConfirmTitle), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
+        const auto r = showBox(parent, QMessageBox::Question, boxTitle(caption, kConfirmTitle), text,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
         return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
     }
     bool input(QWidget *parent, const QString &caption, const QString &label, QString &value,

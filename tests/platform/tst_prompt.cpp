@@ -72,7 +72,13 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, title);
         QString seen;
-        whenModal([&](QWidget *box) { seen = box->windowTitle(); });
+        bool markup = false;
+        whenModal([&](QWidget *box) {
+            seen = box->windowTitle();
+            // Names from the database in a box are text, never markup.
+            if (auto *message = qobject_cast<QMessageBox *>(box))
+                markup = message->textFormat() != Qt::PlainText;
+        });
         const QString text = QStringLiteral("Vozilo 5 ne postoji.");
         if (kind == QLatin1String("message")) {
             Prompt().message(nullptr, text, IPrompt::Icon(icon), caption);
@@ -85,6 +91,7 @@ private slots:
             QVERIFY(!Prompt().input(nullptr, caption, QStringLiteral("Lozinka:"), value));
         }
         QCOMPARE(seen, title);
+        QVERIFY(!markup);
     }
 
     void fileColumnsShowInFull_data()
