@@ -176,6 +176,24 @@ TAlarmList LoadAlarmRules(TZConnection *connection)
     return result;
 }
 
+TAlarmZoneChoice LoadAlarmZoneChoice(TZConnection *connection)
+{
+    TAlarmZoneChoice choice;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT ZoneID, ZoneName FROM zones ORDER BY ZoneName");
+    q.Open();
+    if (q.Failed() || !q.Active) {
+        choice.Ok = false;
+        choice.ErrorText = q.LastErrorText();
+        qCWarning(lcDb) << "reading the zone list failed:" << choice.ErrorText;
+        return choice;
+    }
+    choice.Rows.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        choice.Rows.append({q.FieldAsInt(QStringLiteral("ZoneID"), 0), q.FieldByName(QStringLiteral("ZoneName"))});
+    return choice;
+}
+
 TAlarmRuleRead LoadAlarmRule(TZConnection *connection, int id)
 {
     TAlarmRuleRead result;

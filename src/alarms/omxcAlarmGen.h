@@ -47,6 +47,18 @@ struct TAlarmList {
 // Every rule, by ID.
 TAlarmList LoadAlarmRules(TZConnection *connection);
 
+struct TAlarmZoneChoice {
+    struct Item {
+        int ZoneID = 0;
+        QString ZoneName;
+    };
+    QList<Item> Rows;
+    bool Ok = true;
+    QString ErrorText;
+};
+// Every zone, by name: the choices of the long-stop and night-parking zone.
+TAlarmZoneChoice LoadAlarmZoneChoice(TZConnection *connection);
+
 // A rule's settings as the window shows them; times of day and the stop in whole seconds.
 struct TAlarmSettings {
     bool Active = false;

@@ -1,13 +1,14 @@
 #include "alarms/vsk45AlarmGen.h"
 
+#include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
-#include "db/omxcDirQuery.h"
 #include "mapstore/omxcStorage.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
 #include "platform/treelist.h"
 #include "users/vsk45DBTree.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,16 @@ QComboBox *choice(const char *name, const QString &accessibleName, QWidget *pare
     return c;
 }
 
+// A zone choice fills the width it is given; its list is as wide as the longest name.
+QComboBox *zoneChoice(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    QComboBox *c = choice(name, accessibleName, parent);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(20);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return c;
+}
+
 void selectData(QComboBox *combo, const QVariant &value)
 {
     int i = combo->findData(value);
@@ -329,11 +340,12 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
         edtAlarmStop = timeEdit("edtAlarmStop", QStringLiteral("Generate alarm if stop longer then"), tsLongStop);
         g->addWidget(caption(QStringLiteral("Generate alarm if stop longer then"), tsLongStop, edtAlarmStop), 4, 0);
         g->addWidget(edtAlarmStop, 4, 1);
-        edtZone = choice("edtZone", QStringLiteral("Not in zone"), tsLongStop);
-        g->addWidget(caption(QStringLiteral("Not in zone"), tsLongStop, edtZone), 5, 0);
-        g->addWidget(edtZone, 5, 1, 1, 2, Qt::AlignLeft);
+        edtZone = zoneChoice("edtZone", QStringLiteral("Not in zone"), tsLongStop);
+        // The zone under its caption, as wide as the page: zone names are long.
+        g->addWidget(caption(QStringLiteral("Not in zone"), tsLongStop, edtZone), 5, 0, 1, 3);
+        g->addWidget(edtZone, 6, 0, 1, 3);
         g->setColumnStretch(2, 1);
-        g->setRowStretch(6, 1);
+        g->setRowStretch(7, 1);
     }
     tsNightParking = page("tsNightParking", QStringLiteral("Wrong night parking alarm event"));
     {
@@ -343,11 +355,12 @@ TfrmAlarmGen::TfrmAlarmGen(QWidget *parent) : QDialog(parent)
         edtNightParkTimeFrom = timeEdit("edtNightParkTimeFrom", QStringLiteral("Night parking from"), tsNightParking);
         edtNightParkTimeTill = timeEdit("edtNightParkTimeTill", QStringLiteral("Night parking till"), tsNightParking);
         windowRows(g, 2, tsNightParking, edtNightParkTimeFrom, edtNightParkTimeTill);
-        edtNightParkZone = choice("edtNightParkZone", QStringLiteral("if vehicle is not in the zone"), tsNightParking);
-        g->addWidget(caption(QStringLiteral("if vehicle is not in the zone"), tsNightParking, edtNightParkZone), 4, 0);
-        g->addWidget(edtNightParkZone, 4, 1, 1, 2, Qt::AlignLeft);
+        edtNightParkZone = zoneChoice("edtNightParkZone", QStringLiteral("if vehicle is not in the zone"), tsNightParking);
+        g->addWidget(caption(QStringLiteral("if vehicle is not in the zone"), tsNightParking, edtNightParkZone), 4, 0,
+                     1, 3);
+        g->addWidget(edtNightParkZone, 5, 0, 1, 3);
         g->setColumnStretch(2, 1);
-        g->setRowStretch(5, 1);
+        g->setRowStretch(6, 1);
     }
     tsZoneInOut = page("tsZoneInOut", QStringLiteral("Leave zones alarm event"));
     {
@@ -554,27 +567,19 @@ bool TfrmAlarmGen::FormClose()
 
 void TfrmAlarmGen::fillZoneChoices()
 {
-    TOMXDirQuery q(m_connection);
-    q.SQL = QStringLiteral("SELECT ZoneID, ZoneName FROM zones ORDER BY ZoneName");
-    q.Open();
-    m_zoneListError.clear();
-    if (q.Failed() || !q.Active) {
-        m_zoneListError = QStringLiteral("Zone nisu pročitane: ") + q.LastErrorText();
-        qCWarning(lcDb) << "reading the zone list failed:" << q.LastErrorText();
-    }
+    const TAlarmZoneChoice zones = LoadAlarmZoneChoice(m_connection);
+    m_zoneListError = zones.Ok ? QString() : QStringLiteral("Zone nisu pročitane: ") + zones.ErrorText;
     for (QComboBox *combo : {edtZone, edtNightParkZone}) {
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItem(QStringLiteral("Not defined"), 0);
+        for (const TAlarmZoneChoice::Item &zone : zones.Rows)
+            combo->addItem(zone.ZoneName, zone.ZoneID);
+        combo->setCurrentIndex(0);
+        // The list shows names longer than the box in full.
+        QAbstractItemView *list = combo->view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
-    for (int i = 0; i < q.RecordCount; ++i, q.Next()) {
-        const int id = StrToIntDef(q.FieldByName(QStringLiteral("ZoneID")), 0);
-        const QString name = q.FieldByName(QStringLiteral("ZoneName"));
-        edtZone->addItem(name, id);
-        edtNightParkZone->addItem(name, id);
-    }
-    edtZone->setCurrentIndex(0);
-    edtNightParkZone->setCurrentIndex(0);
 }
 
 void TfrmAlarmGen::acRefreshListExecute()
@@ -634,7 +639,11 @@ void TfrmAlarmGen::acDeleteAlarmExecute()
 {
     if (!m_hasRule)
         return;
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati alarm, jeste li sigurni?")))
+    const int record = recordOfRule(m_ruleID);
+    const TGridModel *m = cxAlarmGenView->model();
+    const QString name = record < 0 ? QString()
+        : m->displayText(record, cxAlarmGenViewNumber) + QStringLiteral(". ") + m->displayText(record, cxAlarmGenViewType);
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati alarm, jeste li sigurni?"), name)))
         return;
     try {
         DeleteAlarmRule(m_connection, m_ruleID);

@@ -127,6 +127,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     lbVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbDescription = new QPlainTextEdit(this);
     lbDescription->setObjectName(QStringLiteral("lbDescription"));
+    lbDescription->setAccessibleName(QStringLiteral("Description"));
     lbDescription->setReadOnly(true);
     lbDescription->setFixedHeight(70);
     lbLink = new TLinkLabel(siteAddress(), this);

@@ -18,6 +18,7 @@
 #include "login/omxcLogin.h"
 #include "login/omxcUser.h"
 #include "login/vsk45Login.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 #include "queues/omxcCarFileQueue.h"
 #include "queues/vsk45CarFileSend.h"
@@ -182,7 +183,6 @@ void TfrmAdmin::createActions()
         this->*(def.member) = a;
         m_actions << a;
         m_actionsByName.insert(a->objectName(), a);
-        m_unplugged.insert(a);
         a->setEnabled(false);
     }
     plugAction(acSettings, [this] { acSettingsExecute(); });
@@ -212,7 +212,6 @@ void TfrmAdmin::createActions()
     acDriverEdit->setEnabled(false);
     acDriverDelete->setEnabled(false);
     acDriverChangeID->setEnabled(false);
-    // The editors and the other log windows plug in here as they are built.
 }
 
 void TfrmAdmin::plugPanels()
@@ -277,8 +276,6 @@ void TfrmAdmin::plugPanels()
     connect(m_monitor, &TCommunicationMonitor::statusRefreshFinished, this, [this] { refreshFinished(riStatus); });
     connect(m_monitor, &TCommunicationMonitor::userRefreshStarted, this, [this] { refreshStarted(riUsers); });
     connect(m_monitor, &TCommunicationMonitor::userRefreshFinished, this, [this] { refreshFinished(riUsers); });
-    for (QAction *a : {acRefreshStatus, acRefreshUserStatus, acForceToClose, acDeleteInvalid})
-        m_unplugged.remove(a);
     for (QAction *a : {acRefreshStatus, acRefreshUserStatus})
         a->setEnabled(true);
     plugAction(acGPRSStatus, [this] { m_monitor->acGPRSStatusExecute(); });
@@ -389,8 +386,7 @@ void TfrmAdmin::acCarSendZoneExecute()
 
 void TfrmAdmin::runUserEditor(TfrmEditUser &frm)
 {
-    if (isPlugged(acUserGroups))
-        frm.setEditGroupsHandler([this](QWidget *parent) { acUserGroupsExecute(parent); });
+    frm.setEditGroupsHandler([this](QWidget *parent) { acUserGroupsExecute(parent); });
     if (frm.exec() != QDialog::Accepted)
         return;
     acRefreshUsers->trigger();
@@ -478,7 +474,8 @@ void TfrmAdmin::acUserDeleteExecute()
     if (!pnUsers->hasFocusedRecord())
         return;
     const int userID = pnUsers->focusedUserID();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati korisnika, jeste li sigurni?")))
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati korisnika, jeste li sigurni?"),
+                                              pnUsers->focusedUserName())))
         return;
     try {
         DeleteUserRecord(m_context.connection(), userID);
@@ -523,8 +520,8 @@ void TfrmAdmin::runCarEditor(TfrmEditCar &frm)
             type.setNewType();
         return type.exec() == QDialog::Accepted;
     });
-    frm.setDeleteTypeHandler([this](QWidget *parent, int typeID) {
-        if (!Prompt().confirm(parent, QStringLiteral("Obrisati tip vozila, jeste li sigurni?")))
+    frm.setDeleteTypeHandler([this](QWidget *parent, int typeID, const QString &typeName) {
+        if (!Prompt().confirm(parent, NamedQuestion(QStringLiteral("Obrisati tip vozila, jeste li sigurni?"), typeName)))
             return false;
         DeleteCarType(m_context.connection(), typeID);
         return true;
@@ -538,7 +535,8 @@ void TfrmAdmin::acCarDeleteExecute()
     if (!m_cars->hasFocusedCar())
         return;
     const int carID = m_cars->focusedCarID();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozilo, jeste li sigurni?")))
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati vozilo, jeste li sigurni?"),
+                                              m_cars->focusedCarName())))
         return;
     TfrmDeleteCar frm(this);
     const TCarDeleteResult result = frm.run(*m_context.connection(), carID);
@@ -551,7 +549,6 @@ void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler
 {
     if (!action)
         return;
-    m_unplugged.remove(action);
     connect(action, &QAction::triggered, this, [this, handler] {
         try {
             handler();
@@ -560,11 +557,6 @@ void TfrmAdmin::plugAction(QAction *action, const std::function<void()> &handler
         }
     });
     action->setEnabled(true);
-}
-
-void TfrmAdmin::setActionEnabled(QAction *action, bool enabled)
-{
-    action->setEnabled(enabled && !m_unplugged.contains(action));
 }
 
 void TfrmAdmin::createTimers()
@@ -612,15 +604,15 @@ void TfrmAdmin::createMenus()
                            nullptr, acAlarmGenerator, acBackUp, nullptr, acMaintain}));
     bar->addMenu(fillMenu(new QMenu(QStringLiteral("Help"), this), {acAbout}));
 
-    pmUsers = fillMenu(new QMenu(this), {acUserNew, acUserEdit, nullptr, acUserDelete});
-    pmUsers->setObjectName(QStringLiteral("pmUsers"));
-    pmCars = fillMenu(new QMenu(this), {acCarNew, acCarEdit, nullptr, acCarSendZone, nullptr, acCarConfig, nullptr,
-                                        acCarDelete, nullptr, acCarSendFirmware, acCarSendBoot});
-    pmCars->setObjectName(QStringLiteral("pmCars"));
-    pmDrivers = fillMenu(new QMenu(this), {acDriverNew, acDriverEdit, nullptr, acDriverChangeID, nullptr, acDriverDelete});
-    pmDrivers->setObjectName(QStringLiteral("pmDrivers"));
-    pmCommunication = fillMenu(new QMenu(this), {acForceToClose, nullptr, acDeleteInvalid});
-    pmCommunication->setObjectName(QStringLiteral("pmCommunication"));
+    pmUsers = fillMenu(NewPopupMenu(QStringLiteral("pmUsers"), QStringLiteral("Users"), this),
+                       {acUserNew, acUserEdit, nullptr, acUserDelete});
+    pmCars = fillMenu(NewPopupMenu(QStringLiteral("pmCars"), QStringLiteral("Vehicles"), this),
+                      {acCarNew, acCarEdit, nullptr, acCarSendZone, nullptr, acCarConfig, nullptr, acCarDelete, nullptr,
+                       acCarSendFirmware, acCarSendBoot});
+    pmDrivers = fillMenu(NewPopupMenu(QStringLiteral("pmDrivers"), QStringLiteral("Drivers"), this),
+                         {acDriverNew, acDriverEdit, nullptr, acDriverChangeID, nullptr, acDriverDelete});
+    pmCommunication = fillMenu(NewPopupMenu(QStringLiteral("pmCommunication"), QStringLiteral("Connections"), this),
+                               {acForceToClose, nullptr, acDeleteInvalid});
 }
 
 QWidget *TfrmAdmin::buttonRow(const QList<QAction *> &actions)
@@ -642,6 +634,7 @@ void TfrmAdmin::createTabs()
 {
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setAccessibleName(QStringLiteral("Lists"));
     pcMain->setTabPosition(QTabWidget::South);
     pcMain->setDocumentMode(true);
 
@@ -1044,22 +1037,22 @@ void TfrmAdmin::acRefreshDriversExecute()
 
 void TfrmAdmin::cxUsersViewFocusedRecordChanged(bool hasRecord)
 {
-    setActionEnabled(acUserEdit, hasRecord);
-    setActionEnabled(acUserDelete, hasRecord);
+    acUserEdit->setEnabled(hasRecord);
+    acUserDelete->setEnabled(hasRecord);
 }
 
 void TfrmAdmin::cxCarsViewFocusedRecordChanged(bool hasRecord)
 {
     for (QAction *a : {acCarEdit, acCarDelete, acCarConfig, acCarSendZone, acCarSendFirmware, acCarSendBoot,
                        acSendSleepCommand})
-        setActionEnabled(a, hasRecord);
+        a->setEnabled(hasRecord);
 }
 
 void TfrmAdmin::cxDriversViewFocusedRecordChanged(bool hasRecord)
 {
-    setActionEnabled(acDriverEdit, hasRecord);
-    setActionEnabled(acDriverDelete, hasRecord);
-    setActionEnabled(acDriverChangeID, hasRecord);
+    acDriverEdit->setEnabled(hasRecord);
+    acDriverDelete->setEnabled(hasRecord);
+    acDriverChangeID->setEnabled(hasRecord);
 }
 
 // ---------------------------------------------------------------- indicators

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -51,13 +50,9 @@ public:
     // ---- The action table, by object name ("acCarNew"); nullptr for an unknown name.
     QAction *action(const QString &name) const { return m_actionsByName.value(name); }
     QList<QAction *> actions() const { return m_actions; }
-    // An action whose handler is not plugged in yet stays disabled whatever the focus
-    // handlers say. Plugging it connects the handler and lets it be enabled. A database
-    // error that leaves the handler is shown through the prompt interface.
+    // Connects the handler and enables the action. A database error that leaves the
+    // handler is shown through the prompt interface.
     void plugAction(QAction *action, const std::function<void()> &handler);
-    bool isPlugged(QAction *action) const { return action && !m_unplugged.contains(action); }
-    // Enables an action as far as it is plugged.
-    void setActionEnabled(QAction *action, bool enabled);
 
     // ---- Refresh indicators: busy when a refresh starts, idle 300 ms after it ends.
     enum TIndicator { riVehicles, riStatus, riUsers };
@@ -179,7 +174,6 @@ private:
 
     QList<QAction *> m_actions;
     QHash<QString, QAction *> m_actionsByName;
-    QSet<QAction *> m_unplugged;
     QStringList m_arguments;
     bool m_hasArguments = false;
     bool m_running = false;

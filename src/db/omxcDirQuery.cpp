@@ -888,7 +888,7 @@ qint64 RawToInt64Def(const char *text, unsigned long length, qint64 def)
 namespace {
 QString idLockName(const TZConnection *connection, const QString &table, qint64 id)
 {
-    return QStringLiteral("%1.%2.%3").arg(EscapeSQL(connection->Database), table).arg(id);
+    return QStringLiteral("%1.%2.%3").arg(EscapeSQL(connection->Database), table, QString::number(id));
 }
 }
 
@@ -897,7 +897,7 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
     const qint64 end = qint64(base) + 1000000;
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("SELECT Max(%1) as Res FROM %2 WHERE (%1>=\"%3\") AND (%1<\"%4\") ")
-                .arg(column, table).arg(base).arg(end);
+                .arg(column, table, QString::number(base), QString::number(end));
     q.Open();
     if (!q.Active)
         throw EDatabaseError(QStringLiteral("Novi ID za %1 nije dohvaćen: %2").arg(table, q.LastErrorText()),
@@ -921,7 +921,8 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
         connection->m_idLocks.insert(lock);
         // The maximum read above may be stale: another client can have inserted this
         // ID and released its lock meanwhile.
-        q.SQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2=\"%3\" LIMIT 1").arg(table, column).arg(candidate);
+        q.SQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2=\"%3\" LIMIT 1")
+                    .arg(table, column, QString::number(candidate));
         q.Open();
         const bool opened = q.Active;
         const bool taken = q.RecordCount > 0;
@@ -935,7 +936,7 @@ int NewID(TZConnection *connection, const QString &table, const QString &column,
             throw EDatabaseError(QStringLiteral("Provjera novog ID-a nije uspjela: %1").arg(checkError), checkCode);
     }
     throw EDatabaseError(QStringLiteral("Nema slobodnog ID-a u rasponu %1 - %2 tablice %3")
-                             .arg(base).arg(end - 1).arg(table));
+                             .arg(QString::number(base), QString::number(end - 1), table));
 }
 
 void ReleaseID(TZConnection *connection, const QString &table, int id)

@@ -82,7 +82,7 @@ TfrmDriverList::TfrmDriverList(QWidget *parent) : QDialog(parent)
     auto *caption = new QLabel(QStringLiteral("Vehicles:"), strip);
     dxsCarCount = new QLabel(QStringLiteral("0"), strip);
     dxsCarCount->setObjectName(QStringLiteral("dxsCarCount"));
-    dxsCarCount->setAccessibleName(QStringLiteral("Vehicles"));
+    dxsCarCount->setAccessibleDescription(QStringLiteral("Vehicles"));
     caption->setBuddy(dxsCarCount);
     QFont bold = dxsCarCount->font();
     bold.setBold(true);

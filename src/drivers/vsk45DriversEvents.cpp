@@ -4,6 +4,7 @@
 #include "drivers/omxcDriverEvents.h"
 #include "drivers/vsk45EditDriverEvent.h"
 #include "login/omxcUser.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -80,8 +81,7 @@ TfrmDriversEvents::TfrmDriversEvents(QWidget *parent) : TfrmPeriodEvents(parent)
     m->setGroupColumns({cxEventViewCarName});
     m->setSortColumns({{cxEventViewStart, Qt::DescendingOrder}});
 
-    pmDriversEvents = new QMenu(this);
-    pmDriversEvents->setObjectName(QStringLiteral("pmDriversEvents"));
+    pmDriversEvents = NewPopupMenu(QStringLiteral("pmDriversEvents"), QStringLiteral("Driver events"), this);
     acAddEvent = new QAction(QStringLiteral("Add driver event"), this);
     acAddEvent->setObjectName(QStringLiteral("acAddEvent"));
     acDeleteEvent = new QAction(QStringLiteral("Delete driver event"), this);
@@ -161,10 +161,13 @@ void TfrmDriversEvents::acDeleteEventExecute()
 {
     if (!hasFocusedEvent())
         return;
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati prijavu vozača, jeste li sigurni?")))
-        return;
     const int record = cxEventView->focusedRecordIndex();
     const TGridModel *m = cxEventView->model();
+    const QString name = m->displayText(record, cxEventViewDriverName) + QStringLiteral(", ")
+                         + m->displayText(record, cxEventViewCarName) + QStringLiteral(", ")
+                         + m->displayText(record, cxEventViewStart);
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati prijavu vozača, jeste li sigurni?"), name)))
+        return;
     try {
         DeleteDriverEvent(connection(), m->value(record, cxEventViewCarID).toInt(),
                           TDateTime(m->value(record, cxEventViewStart).toDouble()),

@@ -42,6 +42,8 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     g->setBands({{QString(), PhotoWidth, true}, {QString(), 250}, {QString(), 350}});
 
     TGridModel *m = g->model();
+    // In the Croatian alphabet, not the server's collation.
+    m->setSortColumns({{cxDriversViewName, Qt::AscendingOrder}});
     // Every shown driver counts, one without a name too.
     TGridSummaryItem count(cxDriversViewName, TSummaryKind::Count);
     count.getText = [m](const QVariant &, const QString &) { return QString::number(m->visibleRecordCount()); };
@@ -57,7 +59,7 @@ TDriversPanel::TDriversPanel(QWidget *parent) : QWidget(parent)
     auto *caption = new QLabel(QStringLiteral("Drivers:"), strip);
     lbDriverCount = new QLabel(QStringLiteral("0"), strip);
     lbDriverCount->setObjectName(QStringLiteral("lbDriverCount"));
-    lbDriverCount->setAccessibleName(QStringLiteral("Drivers"));
+    lbDriverCount->setAccessibleDescription(QStringLiteral("Drivers"));
     caption->setBuddy(lbDriverCount);
     QFont bold = lbDriverCount->font();
     bold.setBold(true);
@@ -190,7 +192,8 @@ void TDriversPanel::acDriverDeleteExecute()
     if (!hasFocusedRecord())
         return;
     const int driverID = focusedDriverID();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati vozača, jeste li sigurni?")))
+    const QString name = cxDriversView->model()->value(cxDriversView->focusedRecordIndex(), cxDriversViewName).toString();
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati vozača, jeste li sigurni?"), name)))
         return;
     try {
         DeleteDriverRecord(m_connection, driverID);

@@ -148,9 +148,8 @@ TUserEventRow LogUserLogin(TZConnection *connection, const QString &applicationN
         TOMXDirQuery q(connection);
         q.SQL = QStringLiteral("INSERT INTO userevents SET UserID=%1, ConnectionID=%2, UserLogin=\"%3\", "
                                "UserLogout=\"%3\", UserApplication=\"%4 [Hrv]\", UserHost=\"%5\"")
-                    .arg(row.UserID)
-                    .arg(row.ConnectionID)
-                    .arg(row.Login, EscapeSQL(application), EscapeSQL(host));
+                    .arg(QString::number(row.UserID), QString::number(row.ConnectionID), row.Login,
+                         EscapeSQL(application), EscapeSQL(host));
         q.ExecSQL();
         row.Written = true;
     } catch (const EDatabaseError &) {
@@ -167,10 +166,8 @@ void LogUserLogout(TZConnection *connection, const TUserEventRow &row)
     // keep rows of earlier runs out of the update.
     ExecuteSQL(connection, QStringLiteral("UPDATE userevents SET UserLogout=\"%1\" WHERE ConnectionID=%2 "
                                           "AND UserID=%3 AND UserLogin=\"%4\"")
-                               .arg(DateTimeToSQL(TDateTime::now()))
-                               .arg(row.ConnectionID)
-                               .arg(row.UserID)
-                               .arg(row.Login));
+                               .arg(DateTimeToSQL(TDateTime::now()), QString::number(row.ConnectionID),
+                                    QString::number(row.UserID), row.Login));
 }
 
 QString LocalIPText()

@@ -2,6 +2,10 @@
 #include "console/omxcConsoleContext.h"
 #include "logs/omxcUserEvents.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
 {
     setObjectName(QStringLiteral("frmUserEvents"));
@@ -21,8 +25,14 @@ TfrmUserEvents::TfrmUserEvents(QWidget *parent) : TfrmPeriodEvents(parent)
                                     TGridType::DateTime).setWidth(165));
     add(cxEventViewDuration, TGridColumn(QStringLiteral("cxEventViewDuration"), QStringLiteral("Duration"),
                                          TGridType::Time).setWidth(95));
-    add(cxEventViewApplication,
-        TGridColumn(QStringLiteral("cxEventViewApplication"), QStringLiteral("Application")).setWidth(170).setBold());
+    // Wide enough for a program's name with its version in bold, whatever the grid's width.
+    QFont bold = g->font();
+    bold.setBold(true);
+    const int applicationWidth =
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("Marivel 4 Dispečer 4.5.10.100 [Hrv]")) + 16;
+    add(cxEventViewApplication, TGridColumn(QStringLiteral("cxEventViewApplication"), QStringLiteral("Application"))
+                                    .setWidth(std::max(170, applicationWidth), true)
+                                    .setBold());
     add(cxEventViewHost, TGridColumn(QStringLiteral("cxEventViewHost"), QStringLiteral("Host")).setWidth(170));
     add(cxEventViewConnectionID, TGridColumn(QStringLiteral("cxEventViewConnectionID"),
                                              QStringLiteral("ConnectionID"), TGridType::Integer)

@@ -340,7 +340,8 @@ void TfrmBackUp::btnDeleteBackUpClick()
     TTreeNode *node = dxBackUps->focusedNode();
     if (!node)
         return;
-    if (!Prompt().confirm(this, QStringLiteral("Brisanje sigurnosne kopine, nastaviti?")))
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Brisanje sigurnosne kopine, nastaviti?"),
+                                              node->value(colName).toString())))
         return;
     QString error;
     if (!DeleteBackup(m_storePath, node->value(colName).toString(), &error))

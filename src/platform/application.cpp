@@ -1,11 +1,15 @@
 #include "platform/application.h"
 #include "base/omxcDatabaseError.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 
 #include <QWidget>
 #include <cstdio>
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallAccessibleNames();
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

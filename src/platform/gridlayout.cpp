@@ -78,7 +78,7 @@ void TGridView::setBands(const QList<TGridBand> &bands)
 void TGridView::setColumnAutoWidth(bool on)
 {
     d->m_autoWidth = on;
-    d->m_tree->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    d->m_tree->doItemsLayout();
     d->fitColumns();
 }
 

@@ -45,10 +45,9 @@ constexpr double kEmptyKey = -std::numeric_limits<double>::infinity();
 
 QCollator GridTextCollator()
 {
-    QLocale locale;
-    if (locale.language() == QLocale::C)       // C/POSIX would compare code points: Č after Z
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
+    // The lists hold Croatian names: č ć dž đ lj nj š ž sort in their places whatever the
+    // workstation's language.
+    QCollator collator(QLocale(QLocale::Croatian, QLocale::Croatia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }

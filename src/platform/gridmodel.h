@@ -15,8 +15,8 @@
 
 class TDateTime;
 
-// How grids and trees order text: the locale's alphabet ("Čakovec" between "Cres" and
-// "Dubrovnik"), case-insensitive; under a C/POSIX locale English rules instead of code points.
+// How grids and trees order text: the Croatian alphabet ("Čakovec" between "Cres" and
+// "Dubrovnik", "Đuro" before "Zoran", "Luka" before "Ljubo"), case-insensitive.
 QCollator GridTextCollator();
 
 enum class TGridType {

@@ -80,6 +80,24 @@ QRect TGridTreeView::visualRect(const QModelIndex &index) const
     return m_grid->cellRect(QRect(0, row.top(), viewport()->width(), row.height()), index.column(), 0);
 }
 
+// QTreeView scrolls to the cell of the index's column; a column without a header section
+// of its own (banded cells, hidden columns) has no width there and was never scrolled to.
+void TGridTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QModelIndex target = index;
+    if (index.isValid() && (header()->isSectionHidden(index.column()) || columnWidth(index.column()) <= 0)
+        && treePosition() >= 0)
+        target = index.siblingAtColumn(treePosition());
+    QTreeView::scrollTo(target, hint);
+    // Scrolling down, QTreeView leaves the row's last pixel line below the viewport.
+    if (hint == EnsureVisible && target.isValid()) {
+        const QRect r = QTreeView::visualRect(target);
+        const int below = r.bottom() - (viewport()->height() - 1);
+        if (below > 0 && r.height() <= viewport()->height())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + below);
+    }
+}
+
 QModelIndex TGridTreeView::indexAt(const QPoint &pos) const
 {
     const QModelIndex idx = QTreeView::indexAt(pos);
@@ -231,6 +249,7 @@ void TGridTreeView::updateGeometries()
     const int headerH = header()->isHidden()
         ? 0 : qMin(header()->maximumHeight(), qMax(header()->minimumHeight(), header()->sizeHint().height()));
     setViewportMargins(0, headerH + m_top, 0, m_bottom);
+    settleScrollBars();
     const QRect vg = viewport()->geometry();
     if (!header()->isHidden())
         header()->setGeometry(vg.left(), vg.top() - headerH - m_top, vg.width(), headerH);
@@ -244,6 +263,34 @@ void TGridTreeView::updateGeometries()
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, qMax(0, contents - page));
     m_inGeometry = false;
+}
+
+// Which bars are shown follows from the view's outer size alone, never from the viewport
+// of the moment: with bars "as needed", a bar whose appearance changes the fit (columns
+// refitted to the narrower rows, margins laid out again) could be shown and hidden for ever.
+void TGridTreeView::settleScrollBars()
+{
+    const int vExtent = verticalScrollBar()->sizeHint().width();
+    const int hExtent = horizontalScrollBar()->sizeHint().height();
+    QSize room = maximumViewportSize();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        room.rwidth() += vExtent;
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        room.rheight() += hExtent;
+    const int contentsHeight = m_grid->displayRowCount() * m_grid->rowHeight();
+    const bool mayScrollSideways = !m_grid->columnAutoWidth() && !m_grid->isBanded();
+    const int contentsWidth = mayScrollSideways ? header()->length() : 0;
+    bool needV = false, needH = false;
+    // Each bar only takes room from the other, so two rounds reach the fixed point.
+    for (int round = 0; round < 2; ++round) {
+        needV = contentsHeight > room.height() - (needH ? hExtent : 0);
+        needH = mayScrollSideways && contentsWidth > room.width() - (needV ? vExtent : 0);
+    }
+    const auto policy = [](bool on) { return on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    if (verticalScrollBarPolicy() != policy(needV))
+        setVerticalScrollBarPolicy(policy(needV));
+    if (horizontalScrollBarPolicy() != policy(needH))
+        setHorizontalScrollBarPolicy(policy(needH));
 }
 
 void TGridTreeView::resizeEvent(QResizeEvent *e)

@@ -126,6 +126,7 @@ public:
     // The widgets placed in the extra margins above and below the rows.
     void setMarginWidgets(QWidget *above, QWidget *below);
     QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &pos) const override;
 
 protected:
@@ -147,6 +148,7 @@ protected:
 
 private:
     int dropTarget(const QDropEvent *e, int *source) const;
+    void settleScrollBars();
 
     TGridView *m_grid;
     TGridViewPrivate *m_d;

@@ -122,15 +122,20 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
     TOrgChart *chart() const { return static_cast<TOrgChart *>(widget()); }
-    int childCount() const override { return int(shownKeys().size()); }
+    // The nodes shown, then the in-place editor while it is open.
+    int childCount() const override { return int(shownKeys().size()) + (editing() ? 1 : 0); }
     QAccessibleInterface *child(int index) const override
     {
         const QList<int> keys = shownKeys();
+        if (index == keys.size() && editing())
+            return QAccessible::queryAccessibleInterface(chart()->editor());
         return index >= 0 && index < keys.size() ? item(keys.at(index)) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const QList<int> keys = shownKeys();
+        if (child && editing() && child->object() == chart()->editor())
+            return int(keys.size());
         for (int i = 0; i < keys.size(); ++i)
             if (m_items.contains(keys.at(i)) && QAccessible::accessibleInterface(m_items.value(keys.at(i))) == child)
                 return i;
@@ -143,6 +148,8 @@ public:
     }
     QAccessibleInterface *focusChild() const override
     {
+        if (editing() && chart()->editor()->hasFocus())
+            return QAccessible::queryAccessibleInterface(chart()->editor());
         const int key = chart()->selectedKey();
         return key == TOrgChart::NoKey ? nullptr : item(key);
     }
@@ -156,6 +163,7 @@ public:
     }
 
 private:
+    bool editing() const { return chart()->isEditing() && !chart()->editor()->isHidden(); }
     QAccessibleInterface *item(int key) const
     {
         auto it = m_items.constFind(key);
@@ -192,7 +200,8 @@ TOrgChart::TOrgChart(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
 
-    m_editor = new QLineEdit(viewport());
+    // A child of the chart itself, so screen readers find it among the chart's items.
+    m_editor = new QLineEdit(this);
     m_editor->setObjectName(QStringLiteral("orgChartEditor"));
     m_editor->setAccessibleName(QStringLiteral("Node text"));
     m_editor->setAlignment(Qt::AlignCenter);
@@ -854,7 +863,7 @@ void TOrgChart::placeEditor()
         g.moveRight(viewport()->width() - 1);
     if (g.left() < 0)
         g.moveLeft(0);
-    m_editor->setGeometry(g);
+    m_editor->setGeometry(g.translated(viewport()->geometry().topLeft()));
 }
 
 // ---------------------------------------------------------------- events

@@ -1,50 +1,106 @@
 #include "platform/prompt.h"
 
-#include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
-QString appCaption(const QString &caption)
+// A box's own title: the caption given, else what kind of box it is.
+QString boxTitle(const QString &caption, const QString &kind)
 {
-    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? kind : caption;
+}
+
+QString messageTitle(IPrompt::Icon icon)
+{
+    switch (icon) {
+    case IPrompt::Error: return QStringLiteral("Greška");
+    case IPrompt::Warning: return QStringLiteral("Upozorenje");
+    case IPrompt::Question: return QStringLiteral("Pitanje");
+    case IPrompt::Information: break;
+    }
+    return QStringLiteral("Obavijest");
+}
+
+const QString kConfirmTitle = QStringLiteral("Potvrda");
+
+// The name column takes the room the size, type and date leave, which show in full.
+void fitFileColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+QString fileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                 QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    fitFileColumns(dialog);
+    // Room for long file names beside the columns shown in full.
+    dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 480));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+// Texts carry names from the database and typed text: never read as markup.
+QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(icon);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
 }
 
 class TDialogPrompt : public IPrompt {
 public:
     void message(QWidget *parent, const QString &text, Icon icon, const QString &caption) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(appCaption(caption));
-        box.setText(text);
-        box.setIcon(icon == Error ? QMessageBox::Critical
-                    : icon == Warning ? QMessageBox::Warning
-                    : icon == Question ? QMessageBox::Question
-                                       : QMessageBox::Information);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        showBox(parent,
+                icon == Error ? QMessageBox::Critical
+                : icon == Warning ? QMessageBox::Warning
+                : icon == Question ? QMessageBox::Question
+                                   : QMessageBox::Information,
+                boxTitle(caption, messageTitle(icon)), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool confirm(QWidget *parent, const QString &text, const QString &caption) override
     {
-        return QMessageBox::question(parent, appCaption(caption), text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        return showBox(parent, QMessageBox::Question, boxTitle(caption, kConfirmTitle), text,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
     int confirmCancel(QWidget *parent, const QString &text, const QString &caption) override
     {
-        const auto r = QMessageBox::question(parent, appCaption(caption), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
+        const auto r = showBox(parent, QMessageBox::Question, boxTitle(caption, kConfirmTitle), text,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
         return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
     }
     bool input(QWidget *parent, const QString &caption, const QString &label, QString &value,
                bool password) override
     {
         QInputDialog dlg(parent);
-        dlg.setWindowTitle(appCaption(caption));
+        dlg.setWindowTitle(boxTitle(caption, QStringLiteral("Unos")));
         dlg.setLabelText(label);
         dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
         dlg.setTextValue(value);
@@ -60,12 +116,12 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return fileName(parent, caption, dir, filter, QFileDialog::AcceptOpen);
     }
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return fileName(parent, caption, dir, filter, QFileDialog::AcceptSave);
     }
 };
 
@@ -90,6 +146,11 @@ void SetPasswordMask(QLineEdit *edit)
     style->setParent(edit);
     edit->setStyle(style);
     edit->setEchoMode(QLineEdit::Password);
+}
+
+QString NamedQuestion(const QString &question, const QString &name)
+{
+    return name.isEmpty() ? question : question + QLatin1Char('\n') + name;
 }
 
 IPrompt &Prompt() { return g_prompt ? *g_prompt : g_dialogPrompt; }

@@ -28,6 +28,9 @@ public:
 };
 
 IPrompt &Prompt();
+// A confirmation that names its record: the question, and the record's name on the line
+// after it (as given, never formatted).
+QString NamedQuestion(const QString &question, const QString &name);
 // Password echo as "+" characters.
 void SetPasswordMask(QLineEdit *edit);
 // Installs a prompt (tests); nullptr restores the dialog-based one. Not owned.

@@ -12,10 +12,8 @@ namespace {
 QString keyCondition(const TCarFileKey &key)
 {
     return QStringLiteral(" WHERE CarID=%1 AND FileStart=\"%2\" AND WarehouseID=%3 AND TransactionID=%4")
-        .arg(key.carID)
-        .arg(EscapeSQL(key.fileStart))
-        .arg(key.warehouseID)
-        .arg(key.transactionID);
+        .arg(QString::number(key.carID), EscapeSQL(key.fileStart), QString::number(key.warehouseID),
+             QString::number(key.transactionID));
 }
 
 int execCount(TZConnection *connection, const QString &sql)
@@ -48,8 +46,7 @@ void CheckPacketSize(TZConnection *connection, qint64 statementBytes)
     if (limit > 0 && statementBytes > limit)
         throw EDatabaseError(QStringLiteral("Datoteka je prevelika za poslužitelj baze: naredba ima %1 bajtova, "
                                             "a max_allowed_packet dopušta %2.")
-                                 .arg(statementBytes)
-                                 .arg(limit));
+                                 .arg(QString::number(statementBytes), QString::number(limit)));
 }
 
 bool QueueCarFileFromPath(TZConnection *connection, int carID, int kind, const QString &path, int userID)
@@ -95,8 +92,7 @@ int CopyCarFile(TZConnection *connection, const TCarFileKey &key, int newCarID, 
                      QStringLiteral("INSERT INTO carfiles (CarID,FileStart,IsFileSent,WareHouseID,FileSize,"
                                     "TransactionID,FileBody,FileDescription,UserID) SELECT %1,Now(),\"N\", "
                                     "WareHouseID,FileSize,TransactionID,FileBody,FileDescription,%2 FROM carfiles")
-                             .arg(newCarID)
-                             .arg(userID)
+                             .arg(QString::number(newCarID), QString::number(userID))
                          + keyCondition(key) + QStringLiteral(" LIMIT 1"));
 }
 

@@ -3,6 +3,7 @@
 #include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcUser.h"
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 #include "users/vsk45SelectCars.h"
 #include "vehicles/vsk45CarConfig.h"
@@ -85,8 +86,7 @@ TfrmCarFiles::TfrmCarFiles(QWidget *parent) : TfrmPeriodEvents(parent)
            &TfrmCarFiles::acRetransmitFileExecute);
     action(acDeleteFile, "acDeleteFile", QStringLiteral("Delete file"), &TfrmCarFiles::acDeleteFileExecute);
 
-    pmCarFiles = new QMenu(this);
-    pmCarFiles->setObjectName(QStringLiteral("pmCarFiles"));
+    pmCarFiles = NewPopupMenu(QStringLiteral("pmCarFiles"), QStringLiteral("Vehicle files"), this);
     pmCarFiles->addActions({acExtractAsZip, acExtractAsText, acExtractAsConfig});
     pmCarFiles->addSeparator();
     pmCarFiles->addAction(acCopyToVehicle);

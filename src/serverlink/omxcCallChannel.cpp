@@ -63,6 +63,24 @@ TCallResponse ReadResponse(int connectionID, TZConnection *connection)
     return r;
 }
 
+TCallVehicleChoice LoadCallVehicles(TZConnection *connection)
+{
+    TCallVehicleChoice choice;
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT CarID, CarName FROM cars ORDER BY CarName");
+    q.Open();
+    if (q.Failed() || !q.Active) {
+        choice.Ok = false;
+        choice.ErrorText = q.LastErrorText();
+        qCWarning(lcDb) << "reading the vehicle list failed:" << choice.ErrorText;
+        return choice;
+    }
+    choice.Rows.reserve(q.RecordCount);
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        choice.Rows.append({q.FieldAsInt(QStringLiteral("CarID"), 0), q.FieldByName(QStringLiteral("CarName"))});
+    return choice;
+}
+
 TCallResponse PollResponse(int connectionID, TZConnection *connection)
 {
     TCallResponse r = ReadResponse(connectionID, connection);

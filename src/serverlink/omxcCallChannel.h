@@ -2,6 +2,7 @@
 // The console's row in systemcall, through which it asks the communication server for
 // operations and reads the answers.
 #include "base/omxcDateTime.h"
+#include <QList>
 #include <QString>
 
 class TZConnection;
@@ -44,6 +45,18 @@ TCallResponse PollResponse(int connectionID, TZConnection *connection);
 // Resets the row to idle only while it still holds the answer code that was read, so an
 // answer the server wrote meanwhile stays for the next poll. Raises on a server error.
 void ResetResponse(int connectionID, int code, TZConnection *connection);
+
+struct TCallVehicleChoice {
+    struct Item {
+        int CarID = 0;
+        QString CarName;
+    };
+    QList<Item> Rows;
+    bool Ok = true;
+    QString ErrorText;         // the server's error when the read failed
+};
+// Every vehicle, by name: those the plan can be started for one at a time.
+TCallVehicleChoice LoadCallVehicles(TZConnection *connection);
 
 // Status text of a response code; line and text fill the codes that carry them.
 QString ResponseText(int code, int line = 0, const QString &text = QString());

@@ -1,7 +1,7 @@
 #include "serverlink/vsk45Control.h"
 
+#include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
-#include "db/omxcDirQuery.h"
 #include "platform/displayformat.h"
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
@@ -311,6 +311,9 @@ void TfrmControl::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+    } else {
+        // Back from minimised: polling goes on.
+        tmControl->start();
     }
 }
 
@@ -447,18 +450,14 @@ void TfrmControl::log(const QString &time, const QString &text)
 void TfrmControl::acRefreshCarList()
 {
     cbVehicles->clear();
-    TOMXDirQuery q(m_connection);
-    q.SQL = QStringLiteral("SELECT CarID, CarName FROM cars ORDER BY CarName");
-    q.Open();
-    if (q.Failed() || !q.Active) {
-        qCWarning(lcDb) << "reading the vehicle list failed:" << q.LastErrorText();
-        log(LongTimeText(TDateTime::now()), QStringLiteral("Vozila nisu pročitana: ") + q.LastErrorText());
+    const TCallVehicleChoice vehicles = LoadCallVehicles(m_connection);
+    if (!vehicles.Ok) {
+        log(LongTimeText(TDateTime::now()), QStringLiteral("Vozila nisu pročitana: ") + vehicles.ErrorText);
         return;
     }
     const QIcon image = vehicleImage();
-    for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        cbVehicles->addItem(image, q.FieldByName(QStringLiteral("CarName")),
-                            StrToIntDef(q.FieldByName(QStringLiteral("CarID")), 0));
+    for (const TCallVehicleChoice::Item &car : vehicles.Rows)
+        cbVehicles->addItem(image, car.CarName, car.CarID);
     const int focused = m_focusedCarID != 0 ? cbVehicles->findData(m_focusedCarID) : -1;
     cbVehicles->setCurrentIndex(focused >= 0 ? focused : (cbVehicles->count() > 0 ? 0 : -1));
 }

@@ -1,6 +1,7 @@
 #include "serverlink/vsk45MonitorPanels.h"
 #include "console/omxcConsoleContext.h"
 
+#include "platform/accessnames.h"
 #include "platform/prompt.h"
 #include "serverlink/omxcCallChannel.h"
 #include "serverlink/omxcMonitor.h"
@@ -144,8 +145,8 @@ TCommunicationMonitor::TCommunicationMonitor(QObject *parent) : QObject(parent)
     refreshStatus->setObjectName(QStringLiteral("acRefreshStatus"));
     auto *refreshUsers = new QAction(QStringLiteral("Refresh logged users"), this);
     refreshUsers->setObjectName(QStringLiteral("acRefreshUserStatus"));
-    m_menu = new QMenu();
-    m_menu->setObjectName(QStringLiteral("pmCommunication"));
+    // The status panel owns it, the main window adopting the panel or not.
+    m_menu = NewPopupMenu(QStringLiteral("pmCommunication"), QStringLiteral("Connections"), m_statusPanel);
     connect(m_menu, &QMenu::aboutToShow, this, &TCommunicationMonitor::pmCommunicationPopup);
     setActions(force, remove, refreshStatus, refreshUsers);
 
@@ -163,7 +164,6 @@ TCommunicationMonitor::~TCommunicationMonitor()
     for (TMonitorPanel *p : {m_statusPanel.data(), m_userPanel.data()})
         if (p && !p->parent())
             delete p;
-    delete m_menu;
 }
 
 void TCommunicationMonitor::connectAction(QPointer<QAction> &slot, QAction *action,
@@ -183,6 +183,8 @@ void TCommunicationMonitor::setActions(QAction *forceToClose, QAction *deleteInv
     connectAction(m_delete, deleteInvalid, &TCommunicationMonitor::acDeleteInvalidExecute);
     connectAction(m_refreshStatus, refreshStatus, &TCommunicationMonitor::acRefreshStatusExecute);
     connectAction(m_refreshUserStatus, refreshUserStatus, &TCommunicationMonitor::acRefreshUserStatusExecute);
+    if (!m_menu)
+        return;
     m_menu->clear();
     m_menu->addAction(forceToClose);
     m_menu->addSeparator();

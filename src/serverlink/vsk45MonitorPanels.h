@@ -120,5 +120,5 @@ private:
     QPointer<QAction> m_delete;
     QPointer<QAction> m_refreshStatus;
     QPointer<QAction> m_refreshUserStatus;
-    QMenu *m_menu = nullptr;
+    QPointer<QMenu> m_menu;
 };

@@ -238,8 +238,9 @@ int backups(const QString &store)
     if (!ok)
         return fail(1, QStringLiteral("%1: cannot read the backup folder").arg(store));
     for (const TBackupFile &f : files)
-        print(stdout, QStringLiteral("%1\t%2\t%3").arg(f.FileName, f.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                          .arg(f.Size));
+        print(stdout, QStringLiteral("%1\t%2\t%3")
+                          .arg(f.FileName, f.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                               QString::number(f.Size)));
     return 0;
 }
 

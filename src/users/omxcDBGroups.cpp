@@ -59,8 +59,7 @@ QString DBGroupsSQL(QChar letter, bool isAdmin, const QString &groupList)
     if (isAdmin)
         return QStringLiteral("SELECT * FROM dbgroups WHERE DBType=\"%1\" ORDER BY DBGroupName").arg(letter);
     return QStringLiteral("SELECT * FROM dbgroups WHERE (DBType=\"%1\") AND (DBGroupID in (%2)) ORDER BY DBGroupName")
-        .arg(letter)
-        .arg(groupList.isEmpty() ? QStringLiteral("null") : groupList);
+        .arg(letter, groupList.isEmpty() ? QStringLiteral("null") : groupList);
 }
 
 TDBGroupRows LoadDBGroups(TZConnection *connection, QChar letter, bool isAdmin, const QString &groupList)

@@ -29,15 +29,13 @@ QString GroupSaveName(const TGroupEditRecord &record)
 
 QString InsertGroupSQL(QChar letter, int id)
 {
-    return QStringLiteral("INSERT INTO dbgroups SET DBType=\"%1\", DBGroupID=\"%2\"").arg(letter).arg(id);
+    return QStringLiteral("INSERT INTO dbgroups SET DBType=\"%1\", DBGroupID=\"%2\"").arg(letter, QString::number(id));
 }
 
 QString InsertGroupLinkSQL(int id, int userGroupID, QChar letter)
 {
     return QStringLiteral("INSERT INTO usergrouplink SET LinkID=\"%1\", UserGroupID=\"%2\", LinkType=\"%3\"")
-        .arg(id)
-        .arg(userGroupID)
-        .arg(letter);
+        .arg(QString::number(id), QString::number(userGroupID), letter);
 }
 
 QString DeleteGroupSQL(int id)
@@ -48,9 +46,7 @@ QString DeleteGroupSQL(int id)
 QString DeleteGroupLinkSQL(int id, int userGroupID, QChar letter)
 {
     return QStringLiteral("DELETE FROM usergrouplink WHERE LinkID=\"%1\" AND UserGroupID=\"%2\" AND LinkType=\"%3\"")
-        .arg(id)
-        .arg(userGroupID)
-        .arg(letter);
+        .arg(QString::number(id), QString::number(userGroupID), letter);
 }
 
 QString UpdateGroupSQL(const TGroupEditRecord &r)
@@ -61,11 +57,8 @@ QString UpdateGroupSQL(const TGroupEditRecord &r)
     const int parent = r.ParentID != r.ID ? r.ParentID : 0;
     return QStringLiteral("UPDATE dbgroups SET DBGroupName=\"%1\", ParentID=\"%2\", DBGroupIn=\"%3\", "
                           "DBGroupOut=\"%4\", DBGroupColor=%5 WHERE DBGroupID=\"%6\"")
-        .arg(EscapeSQL(GroupSaveName(r)))
-        .arg(parent)
-        .arg(flag(r.GroupIn), flag(r.GroupOut))
-        .arg(r.GroupColor.value_or(DefaultGroupColor))
-        .arg(r.ID);
+        .arg(EscapeSQL(GroupSaveName(r)), QString::number(parent), flag(r.GroupIn), flag(r.GroupOut),
+             QString::number(r.GroupColor.value_or(DefaultGroupColor)), QString::number(r.ID));
 }
 
 TGroupEdit::TGroupEdit(TZConnection *connection, TOMXUser &user, const TGroupKind &kind, int idBase)

@@ -527,7 +527,8 @@ void TfrmUserGroups::acDeleteGroupExecute()
     if (record < 0)
         return;
     const int id = cxGroupView->model()->value(record, cxGroupViewUserGroupID).toInt();
-    if (!Prompt().confirm(this, QStringLiteral("Obrisati grupu korisnika, jeste li sigurni?")))
+    const QString name = cxGroupView->model()->value(record, cxGroupViewUserGroupName).toString();
+    if (!Prompt().confirm(this, NamedQuestion(QStringLiteral("Obrisati grupu korisnika, jeste li sigurni?"), name)))
         return;
     try {
         DeleteUserGroup(m_connection, id);

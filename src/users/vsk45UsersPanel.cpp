@@ -34,6 +34,8 @@ TUsersPanel::TUsersPanel(QWidget *parent) : QWidget(parent)
 
     TGridModel *m = g->model();
     m->setGroupColumns({cxUsersViewGroupName});
+    // In the Croatian alphabet, not the server's collation.
+    m->setSortColumns({{cxUsersViewUserName, Qt::AscendingOrder}});
     // Every listed user counts, a user with an empty name too.
     TGridSummaryItem count(cxUsersViewUserName, TSummaryKind::Count);
     count.getText = [m](const QVariant &, const QString &) { return QString::number(m->visibleRecordCount()); };
@@ -114,6 +116,14 @@ int TUsersPanel::userIDOfRecord(int record) const
 int TUsersPanel::focusedUserID() const
 {
     return userIDOfRecord(cxUsersView->focusedRecordIndex());
+}
+
+QString TUsersPanel::focusedUserName() const
+{
+    const int record = cxUsersView->focusedRecordIndex();
+    if (record < 0 || record >= cxUsersView->model()->recordCount())
+        return QString();
+    return cxUsersView->model()->value(record, cxUsersViewUserName).toString();
 }
 
 int TUsersPanel::recordOfUser(int userID) const

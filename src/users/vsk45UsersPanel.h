@@ -41,6 +41,7 @@ public:
     // The focused user row; false / 0 when a group row or nothing is focused.
     bool hasFocusedRecord() const { return cxUsersView->focusedRecordIndex() >= 0; }
     int focusedUserID() const;
+    QString focusedUserName() const;
     int userIDOfRecord(int record) const;
     // Users listed (every record; the grid has no filter of its own here).
     int recordCount() const { return cxUsersView->model()->recordCount(); }

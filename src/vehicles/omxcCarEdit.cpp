@@ -337,7 +337,8 @@ TCarDeleteResult DeleteCarRows(TZConnection *connection, int carID, const TCarDe
             if (progress)
                 progress(i + 1, int(tables.size()), table);
             try {
-                exec(connection, QStringLiteral("DELETE FROM %1 WHERE CarID=\"%2\"").arg(table).arg(carID));
+                exec(connection,
+                     QStringLiteral("DELETE FROM %1 WHERE CarID=\"%2\"").arg(table, QString::number(carID)));
             } catch (const EDatabaseError &e) {
                 if (e.code() != ER_NO_SUCH_TABLE)
                     throw;

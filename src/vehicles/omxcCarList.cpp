@@ -454,6 +454,24 @@ QString CarConfigDragText(const QString &carName)
     return carName + QStringLiteral(" config");
 }
 
+TCarConfigRead ReadCarConfig(TZConnection *connection, int carID, QByteArray &record, QString *errorText)
+{
+    record.clear();
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT CarConfig FROM cars WHERE CarID=\"%1\"").arg(carID);
+    q.Open();
+    if (q.Failed()) {
+        qCWarning(lcDb) << "reading the configuration of vehicle" << carID << "failed:" << q.LastErrorText();
+        if (errorText)
+            *errorText = q.LastErrorText();
+        return TCarConfigRead::Failed;
+    }
+    if (q.RecordCount == 0)
+        return TCarConfigRead::Missing;
+    record = q.FieldBytesByName(QStringLiteral("CarConfig"));
+    return TCarConfigRead::Found;
+}
+
 QString CopyCarConfigQuestion(const QString &sourceName, const QString &targetName)
 {
     return QStringLiteral("Primjeniti konfiguraciju vozila \"%1\" na vozilu \"%2\"?").arg(sourceName, targetName);
@@ -466,18 +484,8 @@ bool CopyCarConfig(TZConnection *connection, int sourceCarID, int targetCarID, i
     if (!CanDropCarConfig(sourceCarID, targetCarID))
         return false;
     QByteArray record;
-    {
-        TOMXDirQuery q(connection);
-        q.SQL = QStringLiteral("SELECT CarConfig FROM cars WHERE CarID=\"%1\"").arg(sourceCarID);
-        q.Open();
-        if (q.Failed()) {
-            qCWarning(lcDb) << "reading the configuration of vehicle" << sourceCarID << "failed:" << q.LastErrorText();
-            if (error)
-                *error = q.LastErrorText();
-            return false;
-        }
-        record = q.FieldBytesByName(QStringLiteral("CarConfig"));
-    }
+    if (ReadCarConfig(connection, sourceCarID, record, error) == TCarConfigRead::Failed)
+        return false;
     if (record.size() != CarConfigFileSize) {
         if (error)
             *error = QStringLiteral("Konfiguracija vozila nije kopirana: ima %1 bajtova umjesto %2.")

@@ -2,6 +2,7 @@
 // The rows of the vehicle list: every vehicle with its type and group and, when asked,
 // its newest event with the battery verdict and the head and total of its file queue.
 #include "base/omxcDateTime.h"
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -81,6 +82,12 @@ QList<TCarListRow> LoadCarListPerVehicle(TZConnection *connection, const TCarLis
 void FillCarObjects(TOMXStorage &store, const QList<TCarListRow> &rows);
 
 inline const char *const EmptyQueueText = "Prazan red čekanja";
+
+enum class TCarConfigRead { Found, Missing, Failed };
+// The vehicle's configuration record as stored (NULL: empty). Failed: errorText (optional)
+// gets the server's error.
+TCarConfigRead ReadCarConfig(TZConnection *connection, int carID, QByteArray &record,
+                             QString *errorText = nullptr);
 
 // Configuration copy by drag and drop.
 // The drag text of a row.

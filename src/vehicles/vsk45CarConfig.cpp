@@ -1,10 +1,11 @@
 #include "vehicles/vsk45CarConfig.h"
+#include "base/omxcDatabaseError.h"
 #include "console/omxcConsoleContext.h"
-#include "db/omxcDirQuery.h"
 #include "login/omxcUser.h"
 #include "platform/ledindicator.h"
 #include "platform/prompt.h"
 #include "queues/omxcCarFileQueue.h"
+#include "vehicles/omxcCarList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -782,21 +783,20 @@ bool TfrmCarConfig::readRecord()
 {
     if (ViewFromFile)
         return false;
-    TOMXDirQuery q(m_connection);
-    q.SQL = QStringLiteral("SELECT CarConfig FROM cars WHERE CarID=\"%1\"").arg(CarID);
-    q.Open();
-    if (q.Failed()) {
-        qCWarning(lcDb) << "reading the configuration of vehicle" << CarID << "failed:" << q.LastErrorText();
-        Prompt().message(this, QStringLiteral("Konfiguracija vozila nije pročitana: %1").arg(q.LastErrorText()),
-                         IPrompt::Error);
+    QByteArray record;
+    QString error;
+    switch (ReadCarConfig(m_connection, CarID, record, &error)) {
+    case TCarConfigRead::Failed:
+        Prompt().message(this, QStringLiteral("Konfiguracija vozila nije pročitana: ") + error, IPrompt::Error);
         return false;
-    }
-    if (q.RecordCount == 0) {
+    case TCarConfigRead::Missing:
         Prompt().message(this, QStringLiteral("Vozilo %1 ne postoji.").arg(CarID), IPrompt::Error);
         return false;
+    case TCarConfigRead::Found:
+        break;
     }
     // A record of another length (NULL among them) is cut or padded with zeros.
-    Config = CarConfigRecord::fromBytes(q.FieldBytesByName(QStringLiteral("CarConfig")));
+    Config = CarConfigRecord::fromBytes(record);
     return true;
 }
 

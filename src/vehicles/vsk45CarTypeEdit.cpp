@@ -114,6 +114,32 @@ QSpinBox *intEdit(const QString &name, const QString &caption, int min, int max,
     return e;
 }
 
+// "Max value" of an analogue channel: 1 to 10000, or empty while the channel is not
+// used (0); a typed 0 is refused.
+class TChannelSizeBox : public QSpinBox {
+public:
+    explicit TChannelSizeBox(QWidget *parent) : QSpinBox(parent)
+    {
+        setRange(0, AnalogSizeMax);
+        lineEdit()->setPlaceholderText(QStringLiteral("not used"));
+    }
+    static constexpr int AnalogSizeMax = 10000;
+
+protected:
+    QString textFromValue(int value) const override { return value == 0 ? QString() : QSpinBox::textFromValue(value); }
+    int valueFromText(const QString &text) const override
+    {
+        return text.trimmed().isEmpty() ? 0 : QSpinBox::valueFromText(text);
+    }
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        if (input.trimmed().isEmpty())
+            return QValidator::Acceptable;
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        return state == QValidator::Acceptable && QSpinBox::valueFromText(input) < 1 ? QValidator::Invalid : state;
+    }
+};
+
 QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -537,8 +563,8 @@ void TfrmCarTypeEdit::buildAdditionalPage(QWidget *page)
     edtB = realEdit(QStringLiteral("edtB"), QStringLiteral("B"), gbAnalog);
     edtC = realEdit(QStringLiteral("edtC"), QStringLiteral("C"), gbAnalog);
     edtD = realEdit(QStringLiteral("edtD"), QStringLiteral("D"), gbAnalog);
-    // 0 leaves the channel unused.
-    edtTankSize = intEdit(QStringLiteral("edtTankSize"), QStringLiteral("Max value"), 0, 10000, gbAnalog);
+    edtTankSize = named<QSpinBox>(new TChannelSizeBox(gbAnalog), QStringLiteral("edtTankSize"), QStringLiteral("Max value"));
+    edtTankSize->setAlignment(Qt::AlignRight);
     cbAnalogType = named(new QComboBox(gbAnalog), QStringLiteral("cbAnalogType"), QStringLiteral("Type"));
     cbAnalogType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbAnalogType->setMinimumContentsLength(12);

@@ -36,7 +36,7 @@ TCarsPanel::TCarsPanel(QWidget *parent) : QWidget(parent)
     lbCarCount = new QLabel(QStringLiteral("0"), strip);
     lbCarCount->setObjectName(QStringLiteral("lbCarCount"));
     caption->setBuddy(lbCarCount);
-    lbCarCount->setAccessibleName(QStringLiteral("Vehicles"));
+    lbCarCount->setAccessibleDescription(QStringLiteral("Vehicles"));
     QFont bold = lbCarCount->font();
     bold.setBold(true);
     lbCarCount->setFont(bold);

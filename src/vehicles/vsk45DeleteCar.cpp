@@ -104,7 +104,8 @@ void TfrmDeleteCar::tableStarted(int number, int total, const QString &table)
     pbTables->setMaximum(total);
     pbTables->setValue(number - 1);
     if (!m_cancel)
-        lbTable->setText(QStringLiteral("Brisanje: tablica %1 od %2 (%3)").arg(number).arg(total).arg(table));
+        lbTable->setText(QStringLiteral("Brisanje: tablica %1 od %2 (%3)")
+                             .arg(QString::number(number), QString::number(total), table));
 }
 
 void TfrmDeleteCar::btnCancelClick()

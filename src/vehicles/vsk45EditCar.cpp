@@ -429,7 +429,7 @@ void TfrmEditCar::setTypeEditorHandler(std::function<bool(QWidget *, int)> handl
     updateButtons();
 }
 
-void TfrmEditCar::setDeleteTypeHandler(std::function<bool(QWidget *, int)> handler)
+void TfrmEditCar::setDeleteTypeHandler(std::function<bool(QWidget *, int, const QString &)> handler)
 {
     m_deleteType = std::move(handler);
     updateButtons();
@@ -751,7 +751,9 @@ void TfrmEditCar::btnEditTypeClick()
 void TfrmEditCar::btnDeleteTypeClick()
 {
     const int typeID = edtCarType->currentData().toInt();
-    if (!m_deleteType || typeID == 0 || !runHandler([this, typeID] { return m_deleteType(this, typeID); }))
+    const QString typeName = edtCarType->currentText();
+    if (!m_deleteType || typeID == 0
+        || !runHandler([this, typeID, typeName] { return m_deleteType(this, typeID, typeName); }))
         return;
     m_typeValue = 0;
     acRefreshTypes->trigger();

@@ -41,7 +41,7 @@ public:
     // "Add type" (typeID 0) and "Edit type": the type editor; true when it closed with OK.
     void setTypeEditorHandler(std::function<bool(QWidget *parent, int typeID)> handler);
     // "Delete type": true when the type was deleted.
-    void setDeleteTypeHandler(std::function<bool(QWidget *parent, int typeID)> handler);
+    void setDeleteTypeHandler(std::function<bool(QWidget *parent, int typeID, const QString &typeName)> handler);
     // Opens the link on Ctrl+Enter in the link field (default: the desktop's handler).
     void setLinkOpener(std::function<void(const QUrl &url)> opener);
 
@@ -147,6 +147,6 @@ private:
 
     std::function<bool(QWidget *)> m_editGroups;
     std::function<bool(QWidget *, int)> m_typeEditor;
-    std::function<bool(QWidget *, int)> m_deleteType;
+    std::function<bool(QWidget *, int, const QString &)> m_deleteType;
     std::function<void(const QUrl &)> m_openLink;
 };

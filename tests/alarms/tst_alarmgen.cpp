@@ -11,11 +11,14 @@
 #include "users/vsk45DBTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
@@ -188,6 +191,9 @@ private slots:
     void longStopToLeaveZonesAndBack();
     void serverErrorKeepsTheRule();
     void failedReadsWriteNoBlanks();
+    void unreadableZonesAreShown();
+    void zoneBoxesShowWholeNames_data();
+    void zoneBoxesShowWholeNames();
     void deleteDoesNotSaveFirst();
     void timeValidators();
     void groupDoubleClickAndCheckAll();
@@ -566,6 +572,48 @@ void TestAlarmGen::serverErrorKeepsTheRule()
     QCOMPARE(cars(100), QStringLiteral("11,12,13,99"));
 }
 
+void TestAlarmGen::unreadableZonesAreShown()
+{
+    TTableAway away(QStringLiteral("zones"));
+    Window w;
+    const QString status = w.get<QLabel>("lbStatus")->text();
+    QVERIFY2(status.contains(QStringLiteral("Zone nisu pročitane: ")) && status.contains(QStringLiteral("zones")),
+             qPrintable(status));
+    for (const char *combo : {"edtZone", "edtNightParkZone"}) {
+        QCOMPARE(w.get<QComboBox>(combo)->count(), 1);
+        QCOMPARE(w.get<QComboBox>(combo)->itemText(0), QStringLiteral("Not defined"));
+    }
+}
+
+void TestAlarmGen::zoneBoxesShowWholeNames_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("long stop") << "S" << "edtZone";
+    QTest::newRow("night parking") << "N" << "edtNightParkZone";
+}
+
+void TestAlarmGen::zoneBoxesShowWholeNames()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, combo);
+    M4TestDB::exec(QStringLiteral("INSERT INTO zones (ZoneID, ZoneGroupID, ZoneName) VALUES "
+                                  "(504, 0, 'Skladište Zagreb Jankomir - istočna rampa, ulaz 3')"));
+    Window w;
+    w.focus(200);
+    w.setType(type);
+    w.choose(qPrintable(combo), 504);
+    auto *box = w.get<QComboBox>(qPrintable(combo));
+    QVERIFY(box->isVisible());
+    QApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->currentText()),
+             qPrintable(QString::number(field.width())));
+}
+
 void TestAlarmGen::failedReadsWriteNoBlanks()
 {
     Window w;
@@ -608,7 +656,7 @@ void TestAlarmGen::deleteDoesNotSaveFirst()
     M4TestDB::exec(QStringLiteral("INSERT INTO alarmgenzone VALUES (100, 503)"));
     prompt.confirmAnswers = {true};
     del->trigger();
-    QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("Obrisati alarm, jeste li sigurni?")));
+    QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("Obrisati alarm, jeste li sigurni?\n1. No identification")));
     QCOMPARE(rule(100), QString());
     QCOMPARE(cars(100), QString());
     QCOMPARE(zones(100), QString());

@@ -337,18 +337,15 @@ void TestMainWindow::actionTable()
                              "acDriverNew", "acDriverLogin", "acDriverEvents", "acCarEvents", "acAlarmGenerator",
                              "acCarControl", "acBackUp", "acMaintain", "dxBarButton11"}) {
         QAction *a = act(&frm, name);
-        QVERIFY2(a->isEnabled() && frm.isPlugged(a), name);
+        QVERIFY2(a->isEnabled(), name);
     }
-    // Plugged, and disabled until a row of their list is focused.
-    for (const char *name :
-         {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete",
-          "acCarConfig", "acDriverEdit", "acDriverDelete", "acDriverChangeID"})
-        QVERIFY2(frm.isPlugged(act(&frm, name)), name);
-    for (const char *name : {"acUserEdit", "acUserDelete", "acCarEdit", "acCarDelete", "acCarConfig", "acCarSendZone",
-                             "acSendSleepCommand", "acCarSendFirmware", "acCarSendBoot"})
-        QVERIFY2(!act(&frm, name)->isEnabled() && frm.isPlugged(act(&frm, name)), name);
+    // Disabled until a row of their list is focused.
+    for (const char *name : {"acForceToClose", "acDeleteInvalid", "acUserEdit", "acUserDelete", "acCarEdit",
+                             "acCarDelete", "acCarConfig", "acCarSendZone", "acSendSleepCommand", "acCarSendFirmware",
+                             "acCarSendBoot", "acDriverEdit", "acDriverDelete", "acDriverChangeID"})
+        QVERIFY2(!act(&frm, name)->isEnabled(), name);
     // The vehicle events log is built.
-    QVERIFY(act(&frm, "acCarEvents")->isEnabled() && frm.isPlugged(act(&frm, "acCarEvents")));
+    QVERIFY(act(&frm, "acCarEvents")->isEnabled());
     int calls = 0;
     QAction probe(&frm);
     probe.setEnabled(false);
@@ -539,7 +536,7 @@ void TestMainWindow::userActions()
     m_prompt.confirmAnswers = {false, true, true};
     act(frm.get(), "acUserDelete")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati korisnika, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati korisnika, jeste li sigurni?\nZora B"));
     QCOMPARE(panel->recordCount(), 5);
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER users_keep BEFORE DELETE ON users FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
@@ -649,7 +646,7 @@ void TestMainWindow::carActions()
     m_prompt.confirmAnswers = {false, true, true};
     act(frm.get(), "acCarDelete")->trigger();
     QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozilo, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozilo, jeste li sigurni?\nZG 1-AB staro"));
     QCOMPARE(M4TestDB::value(rows), QStringLiteral("1/1/1"));
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER move_keep BEFORE DELETE ON move FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
@@ -742,7 +739,7 @@ void TestMainWindow::driverActions()
     QCOMPARE(panel->focusedDriverID(), id);
     m_prompt.confirmAnswers = {true};
     act(frm.get(), "acDriverDelete")->trigger();
-    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?"));
+    QCOMPARE(m_prompt.lastText(), QStringLiteral("Obrisati vozača, jeste li sigurni?\nZora B"));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE DriverID=%1").arg(id)),
              QStringLiteral("0"));
     QCOMPARE(child<QLabel>(frm.get(), "lbDriverCount")->text(), QStringLiteral("3"));

@@ -4,6 +4,7 @@
 #include "m4testdb.h"
 #include "m4testlog.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <stdexcept>
 
@@ -53,6 +54,8 @@ private slots:
     void idLockFreeOnEveryPath_data();
     void idLockFreeOnEveryPath();
     void twoClientsGetDifferentIDs();
+    void idLockNamedAfterTheDatabase_data();
+    void idLockNamedAfterTheDatabase();
     void idLockLostWithTheConnection_data();
     void idLockLostWithTheConnection();
 };
@@ -219,6 +222,35 @@ void TestGuards::twoClientsGetDifferentIDs()
     second.release();
     TNewID third(b.get(), "users", "UserID", 1000000);
     QCOMPARE(third.value(), 1000007);
+}
+
+void TestGuards::idLockNamedAfterTheDatabase_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char *suffix : {"%1", "%2", "%3", "%L1", "%%3"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix);
+}
+
+// The lock is named after the database as it is called, whatever its name holds.
+void TestGuards::idLockNamedAfterTheDatabase()
+{
+    QFETCH(QString, suffix);
+    const QString database = M4TestDB::databaseName() + QLatin1Char('_') + suffix;
+    M4TestDB::exec(QStringLiteral("CREATE DATABASE `") + database + QLatin1Char('`'));
+    auto drop = qScopeGuard(
+        [&] { ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP DATABASE `") + database + QLatin1Char('`')); });
+    M4TestDB::exec(QStringLiteral("CREATE TABLE `") + database + QStringLiteral("`.users (UserID INT)"));
+    TZConnection holder;
+    M4TestDB::configure(holder, database);
+    holder.Connect();
+    auto other = M4TestDB::newConnection();
+    TNewID id(&holder, "users", "UserID", 1000000);
+    QCOMPARE(id.value(), 1000001);
+    const QString lock = database + QStringLiteral(".users.1000001");
+    QCOMPARE(valueOn(other.get(), "SELECT IS_USED_LOCK(\"" + lock + "\")"),
+             QString::number(holder.ConnectionNumber()));
+    id.release();
+    QCOMPARE(valueOn(other.get(), "SELECT IS_FREE_LOCK(\"" + lock + "\")"), QStringLiteral("1"));
 }
 
 void TestGuards::idLockLostWithTheConnection_data()

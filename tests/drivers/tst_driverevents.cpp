@@ -1,6 +1,7 @@
 // The registrations log: the rows of a period with their vehicles, drivers and groups,
 // the rows a user who is no administrator sees, registrations written and deleted by
 // hand, and the window with its pop-up menu, adding, deleting and failing.
+#include <algorithm>
 #include "console/omxcConsoleContext.h"
 #include "drivers/omxcDriverEvents.h"
 #include "drivers/vsk45DriversEvents.h"
@@ -342,7 +343,10 @@ void TestDriverEvents::addFromTheFocusedRow()
     QCOMPARE(driver, QStringLiteral("Bruno"));
     QCOMPARE(grid->model()->recordCount(), 2);
     QCOMPARE(registrations().size(), 2);
-    QVERIFY(registrations().last().endsWith(QStringLiteral(" 4611686018427387905 N")));
+    // Now may be earlier in the day than the other row: look for it, not at the end.
+    const QStringList rows = registrations();
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+                        [](const QString &r) { return r.endsWith(QStringLiteral(" 4611686018427387905 N")); }));
 
     // Without a focused row, the first vehicle and driver; Cancel writes nothing.
     grid->setFocusedRowIndex(0);
@@ -377,7 +381,8 @@ void TestDriverEvents::deleteAsksAndRefreshes()
     grid->setFocusedRecordIndex(target);
     m_prompt.confirmAnswers = {false};
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
-    QCOMPARE(m_prompt.texts(), QStringList{"Obrisati prijavu vozača, jeste li sigurni?"});
+    QCOMPARE(m_prompt.texts(), QStringList{"Obrisati prijavu vozača, jeste li sigurni?\nAna, ZG 1-AB, "
+                                           + m->displayText(target, W::cxEventViewStart)});
     QCOMPARE(registrations().size(), 4);
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
     const QString day = DateTimeToSQL(today);
@@ -395,8 +400,10 @@ void TestDriverEvents::failedDeleteKeepsTheRows()
     M4TestDB::exec(QStringLiteral("CREATE TRIGGER button_refuse BEFORE DELETE ON button FOR EACH ROW "
                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Brisanje odbijeno'"));
     addRow(2, DateTimeToSQL(TDateTime::today().addSeconds(7200)), 13, "Y");
+    const QString start = grid->model()->displayText(grid->focusedRecordIndex(), W::cxEventViewStart);
     control<QAction>(w.get(), "acDeleteEvent")->trigger();
-    QCOMPARE(m_prompt.texts(), QStringList({"Obrisati prijavu vozača, jeste li sigurni?", "Brisanje odbijeno"}));
+    QCOMPARE(m_prompt.texts(), QStringList({"Obrisati prijavu vozača, jeste li sigurni?\nCvijeta, ZG 1-AB, " + start,
+                                            "Brisanje odbijeno"}));
     QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
     // Not refreshed: the row added meanwhile is not there yet.
     QCOMPARE(grid->model()->recordCount(), 1);

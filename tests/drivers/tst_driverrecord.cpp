@@ -3,6 +3,7 @@
 #include "drivers/omxcDriverEdit.h"
 #include "drivers/omxcDriverList.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -88,6 +89,8 @@ private slots:
     void newDriverRow_data();
     void newDriverRow();
     void editWritesEveryColumn();
+    void typedTexts_data() { M4AddTypedTextRows(); }
+    void typedTexts();
     void keyRules_data();
     void keyRules();
     void failedDuplicateCheckIsAnError();
@@ -185,6 +188,33 @@ void TestDriverRecord::editWritesEveryColumn()
     QCOMPARE(row(1000011), QStringLiteral("1000011|Bruno||0|13|||N|0|N|"));
     // Its own unchanged key is no duplicate.
     QCOMPARE(SaveDriverRecord(M4TestDB::conn(), r, false, 1000000), TDriverSave::Saved);
+}
+
+// A typed text reaches every text column byte for byte, in a new driver's row and in an
+// edited one, and moves no other value of the row or of another driver.
+void TestDriverRecord::typedTexts()
+{
+    QFETCH(QString, text);
+    addDriver(1000004, "Stari", 77);
+    const QString other = row(1000004);
+    TDriverRecord added{0, text, text, 20, 6699, text, text, true, 3, QByteArray()};
+    QCOMPARE(SaveDriverRecord(M4TestDB::conn(), added, true, 1000000), TDriverSave::Saved);
+    TDriverRecord edited{0, "Ana", "", 21, 6700, "", "", false, 4, QByteArray()};
+    QCOMPARE(SaveDriverRecord(M4TestDB::conn(), edited, true, 1000000), TDriverSave::Saved);
+    edited.DriverName = edited.DriverDesc = edited.AUXCode = edited.DriverPIN = text;
+    QCOMPARE(SaveDriverRecord(M4TestDB::conn(), edited, false, 1000000), TDriverSave::Saved);
+
+    for (const TDriverRecord &r : {added, edited})
+        for (const char *column : {"DriverName", "DriverDesc", "AUXCode", "DriverPIN"})
+            QCOMPARE(M4StoredBytes(QStringLiteral("SELECT ") + QLatin1String(column)
+                                   + QStringLiteral(" FROM drivers WHERE DriverID=") + QString::number(r.DriverID)),
+                     text.toUtf8());
+    const QString texts = QLatin1Char('|') + text + QLatin1Char('|') + text + QLatin1Char('|');
+    QCOMPARE(row(added.DriverID), QString::number(added.DriverID) + texts + QStringLiteral("20|6699|") + text
+                                      + QLatin1Char('|') + text + QStringLiteral("|Y|3|Y|"));
+    QCOMPARE(row(edited.DriverID), QString::number(edited.DriverID) + texts + QStringLiteral("21|6700|") + text
+                                       + QLatin1Char('|') + text + QStringLiteral("|N|4|Y|"));
+    QCOMPARE(row(1000004), other);
 }
 
 void TestDriverRecord::keyRules_data()

@@ -4,6 +4,7 @@
 #include "m4testdb.h"
 #include "platform/prompt.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -104,7 +105,7 @@ private slots:
         QVERIFY(m_panel->focusDriver(1000010));
         prompt.confirmAnswers = {false};
         m_panel->acDriverDeleteExecute();
-        QCOMPARE(prompt.texts(), QStringList{"Obrisati vozača, jeste li sigurni?"});
+        QCOMPARE(prompt.texts(), QStringList{"Obrisati vozača, jeste li sigurni?\nMarko"});
         QCOMPARE(m_grid->model()->recordCount(), 2);
         m_panel->acDriverDeleteExecute();
         QCOMPARE(M4TestDB::value("SELECT GROUP_CONCAT(DriverID) FROM drivers"), QStringLiteral("1000011"));
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(m_panel->focusDriver(1000011));
         prompt.shown.clear();
         m_panel->acDriverDeleteExecute();
-        QCOMPARE(prompt.texts(), QStringList({"Obrisati vozača, jeste li sigurni?", "Brisanje odbijeno"}));
+        QCOMPARE(prompt.texts(), QStringList({"Obrisati vozača, jeste li sigurni?\nAna", "Brisanje odbijeno"}));
         QCOMPARE(prompt.shown.last().icon, int(IPrompt::Error));
         QCOMPARE(shownRows(), QStringList{"1000011|Ana|||0x0C||-"});
         // Nothing focused: nothing asked.
@@ -214,7 +215,11 @@ private slots:
     {
         QCOMPARE(m_panel->objectName(), QStringLiteral("pnDrivers"));
         for (QWidget *w : std::initializer_list<QWidget *>{m_grid, m_count, m_status})
-            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
+                     qPrintable(w->objectName()));
+        // The count reads as its number, described by its caption.
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_count)->text(QAccessible::Name), m_count->text());
+        QCOMPARE(m_count->accessibleDescription(), QStringLiteral("Drivers"));
         QVERIFY(m_status->isHidden());
         QCOMPARE(m_grid->model()->column(P::cxDriversViewButton).name, QStringLiteral("cxDriversViewButton"));
         QCOMPARE(m_grid->model()->column(P::cxDriversViewID).name, QStringLiteral("cxDriversViewID"));

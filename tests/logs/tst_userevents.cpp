@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QStyle>
 #include <QTreeView>
 
 namespace {
@@ -135,6 +136,28 @@ private slots:
         QCOMPARE(m->footerTextForColumn(W::cxEventViewStart), QString("4"));
         QCOMPARE(m->footerTextForColumn(W::cxEventViewDuration), "0 d. " + LongTimeText(TDateTime::fromSeconds(3690)));
         QVERIFY(control<QLabel>(w, "lbStatus")->isHidden());
+    }
+
+    void applicationNamesShowInFull()
+    {
+        addUser(1, "marko");
+        const TDateTime today = TDateTime::today();
+        const QStringList apps = {"Administrator 4.5.0.12 [Hrv]", "Marivel 4 Dispečer 4.5.0.9 [Hrv]",
+                                  "Marivel 4 Pregled 4.5.0.9 [Hrv]"};
+        for (int i = 0; i < apps.size(); ++i)
+            addEvent(1, 100 + i, DateTimeToSQL(today.addSeconds(3600 * (i + 1))), "", apps[i]);
+        TfrmUserEvents w;
+        w.setConnection(M4TestDB::conn());
+        w.show();                                   // at its own size
+        QApplication::processEvents();
+        QTreeView *tv = grid(w)->treeView();
+        QFont bold = tv->font();
+        bold.setBold(true);
+        const int margins = 2 * (tv->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tv) + 1);
+        const int width = tv->columnWidth(W::cxEventViewApplication);
+        for (const QString &app : apps)
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(app) + margins <= width,
+                     qPrintable(app + QStringLiteral(" in ") + QString::number(width)));
     }
 
     void failedRefreshKeepsTheRowsAndSaysWhy()

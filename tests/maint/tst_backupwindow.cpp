@@ -264,7 +264,7 @@ void TestBackupWindow::deleteAsksFirst()
     list->setFocusedNode(list->topLevelNode(1));
     m_prompt.confirmAnswers = {yes};
     w.get<QPushButton>("btnDeleteBackUp")->click();
-    QCOMPARE(m_prompt.texts(), QStringList{"Brisanje sigurnosne kopine, nastaviti?"});
+    QCOMPARE(m_prompt.texts(), QStringList{"Brisanje sigurnosne kopine, nastaviti?\nbackup0000000.bkp"});
     QCOMPARE(m_prompt.shown[0].kind, QStringLiteral("confirm"));
     const QStringList left = yes ? QStringList{"backup0000001.bkp"}
                                  : QStringList{"backup0000001.bkp", "backup0000000.bkp"};

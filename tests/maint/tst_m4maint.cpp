@@ -1,6 +1,7 @@
 // m4maint run as a program: usage, --help and --version, the repair lines on stdout, the
 // log file of a real repair, and the exit status of every failure.
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "m4version.h"
 #include "maint/omxcRepair.h"
 
@@ -171,6 +172,23 @@ private slots:
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(o.err.startsWith("m4maint: ") && o.err.count('\n') == 1, o.err.constData());
         QCOMPARE(QDir(store).entryList(QDir::Files), QStringList{"backup0000000.bkp"});
+    }
+
+    void backupNames_data() { M4AddTypedTextRows(); }
+    // The listing shows a file's name as it is, and the size after it.
+    void backupNames()
+    {
+        QFETCH(QString, text);
+        const QString store = m_dir->filePath("store");
+        QVERIFY(QDir().mkpath(store));
+        QVERIFY(writeFile(store + QLatin1Char('/') + text + ".bkp", "BZh"));
+        const Outcome o = run({"backups", "--store=" + store});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.endsWith('\n'));
+        const QList<QByteArray> fields = o.out.chopped(1).split('\t');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[0], text.toUtf8() + ".bkp");
+        QCOMPARE(fields[2], QByteArray("3"));
     }
 
     void noSettings()

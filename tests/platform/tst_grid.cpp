@@ -20,6 +20,28 @@ TGridModel *checked(TGridModel *model)
     return model;
 }
 
+// Counts the events of the given types that reach a widget.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QObject *target, QList<QEvent::Type> types, int *count)
+        : m_types(std::move(types)), m_count(count)
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (m_types.contains(e->type()))
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+    int *m_count;
+};
+
 // Vehicle, start (days), size in kb, note; a grid grouped by the hidden vehicle column.
 struct Grid {
     TGridView view;
@@ -92,27 +114,29 @@ private slots:
         QCOMPARE(g.m()->value(1, g.note).toString(), QString("alpha"));
     }
 
-    void textSortsInTheLocalesAlphabet_data()
+    // Croatian names in the Croatian alphabet, whatever the workstation's language.
+    void textSortsInTheCroatianAlphabet_data()
     {
         QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Croatian") << QLocale(QLocale::Croatian, QLocale::Croatia)
-                                  << QString::fromUtf8("cavtat Cres čakovec Dubrovnik Split Šibenik Zadar");
-        // A workstation without a language (C/POSIX) still sorts letters, not code points.
-        QTest::newRow("C") << QLocale::c()
-                           << QString::fromUtf8("čakovec cavtat Cres Dubrovnik Šibenik Split Zadar");
+        QTest::newRow("Croatian") << QLocale(QLocale::Croatian, QLocale::Croatia);
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("C") << QLocale::c();
     }
 
-    void textSortsInTheLocalesAlphabet()
+    void textSortsInTheCroatianAlphabet()
     {
         QFETCH(QLocale, locale);
-        QFETCH(QString, expected);
+        const QString expected = QString::fromUtf8(
+            "cavtat Cres čakovec Ćuk Dario Dubrovnik Džemal Đuro Luka Ljubo Nada Njegoš Sanja Split Šibenik "
+            "Šime Zadar Zoran Žarko");
         const QLocale saved;
         QLocale::setDefault(locale);
         Grid g;
         g.m()->beginUpdate();
-        for (const char *name : {"Zadar", "čakovec", "Dubrovnik", "Cres", "Šibenik", "Split", "cavtat"})
-            g.add(QString::fromUtf8(name), 1, 1.0, QString());
+        // Loaded backwards, so the load order cannot pass for the sort.
+        const QStringList names = expected.split(' ');
+        for (auto it = names.crbegin(); it != names.crend(); ++it)
+            g.add(*it, 1, 1.0, QString());
         g.m()->endUpdate();
         g.m()->setSortColumns({{g.car, Qt::AscendingOrder}});
         QLocale::setDefault(saved);
@@ -565,6 +589,148 @@ private slots:
         QCOMPARE(view.focusedRecordIndex(), 2);
         QCOMPARE(tv->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(view.model()->recordOf(tv->selectionModel()->selectedRows().first()), 2);
+    }
+
+    // Around the height where the rows just fit, showing the vertical bar narrows the rows
+    // and refits the columns; the view must settle instead of showing and hiding the bar.
+    void scrollBarSettlesAroundTheFit_data()
+    {
+        QTest::addColumn<bool>("banded");
+        QTest::addColumn<int>("records");
+        for (bool banded : {false, true})
+            for (int records : {1, 4, 11, 40})
+                QTest::addRow("%s, %d records", banded ? "banded" : "plain", records) << banded << records;
+    }
+
+    void scrollBarSettlesAroundTheFit()
+    {
+        QFETCH(bool, banded);
+        QFETCH(int, records);
+        TGridView view;
+        const int name = view.addColumn(TGridColumn("cxName", "Name").setBand(1, 0).setBold());
+        if (banded) {
+            view.addColumn(TGridColumn("cxImage", "Photo", TGridType::Picture)
+                               .setBand(0, 0, 4).setWidth(96, true).setOptions(false, false, false, false));
+            view.addColumn(TGridColumn("cxGroup", "Group").setBand(1, 1));
+            view.addColumn(TGridColumn("cxDesc", "Description").setBand(2, 0, 4).setMemo());
+            view.setBands({{QString(), 96, true}, {QString(), 250}, {QString(), 350}});
+        } else {
+            view.addColumn(TGridColumn("cxGroup", "Group").setWidth(180));
+            view.addColumn(TGridColumn("cxNote", "Note").setWidth(300));
+        }
+        view.model()->addFooterSummary(TGridSummaryItem(name, TSummaryKind::Count));
+        view.setColumnAutoWidth(true);
+        view.setFooterVisible(true);
+        view.model()->beginUpdate();
+        for (int i = 0; i < records; ++i)
+            view.model()->setValue(view.model()->appendRecord(), name, QString::number(i));
+        view.model()->endUpdate();
+        QTreeView *tv = view.treeView();
+        QScrollBar *bar = tv->verticalScrollBar();
+        int toggles = 0;
+        TEventCounter counter(bar, {QEvent::Show, QEvent::Hide}, &toggles);
+        const auto settle = [] {
+            for (int i = 0; i < 40; ++i)
+                QCoreApplication::processEvents();
+        };
+        view.resize(700, 4000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        QVERIFY(!bar->isVisible());
+        const int overhead = view.height() - tv->viewport()->height();
+        const int fit = overhead + records * view.rowHeight();
+        const int barWidth = bar->sizeHint().width();
+        for (int height : {fit - barWidth, fit - 3, fit - 2, fit - 1, fit, fit + 1, fit + 2, fit + barWidth}) {
+            view.resize(700, height);
+            settle();
+            toggles = 0;
+            settle();
+            QVERIFY2(toggles == 0, qPrintable(QString("height %1: the bar still changes").arg(height)));
+            const bool needed = records * view.rowHeight() > tv->viewport()->height();
+            QVERIFY2(bar->isVisible() == needed, qPrintable(QString("height %1").arg(height)));
+            // Scrolled to the end, the last row is whole; at the top, the thumb is at the top.
+            bar->setValue(bar->maximum());
+            const QRect last = tv->visualRect(view.model()->indexOfRecord(records - 1, name));
+            QVERIFY2(last.bottom() < tv->viewport()->height(), qPrintable(QString("height %1").arg(height)));
+            bar->setValue(0);
+            QCOMPARE(tv->visualRect(view.model()->indexOfRecord(0, name)).top(), 0);
+        }
+        // A resize of the main window's kind, in one go, still settles.
+        view.resize(1600, fit);
+        settle();
+        toggles = 0;
+        settle();
+        QCOMPARE(toggles, 0);
+    }
+
+    // Every move of the focused row (keys, search, a refresh) brings it into view, in plain
+    // and banded grids, whichever cell was clicked; the scroll bar tells where the rows are.
+    void keyboardMovesKeepTheRowInView_data()
+    {
+        QTest::addColumn<bool>("banded");
+        QTest::newRow("plain") << false;
+        QTest::newRow("banded") << true;
+    }
+
+    void keyboardMovesKeepTheRowInView()
+    {
+        QFETCH(bool, banded);
+        TGridView view;
+        const int name = view.addColumn(TGridColumn("cxName", "Name").setBand(1, 0));
+        const int group = view.addColumn(TGridColumn("cxGroup", "Group").setBand(1, 1));
+        if (banded) {
+            view.addColumn(TGridColumn("cxImage", "Photo", TGridType::Picture)
+                               .setBand(0, 0, 4).setWidth(96, true).setOptions(false, false, false, false));
+            view.setBands({{QString(), 96, true}, {QString(), 250}});
+        }
+        view.setColumnAutoWidth(true);
+        view.setIncrementalSearch(true);
+        view.setSearchColumn(name);
+        const int records = 60;
+        view.model()->beginUpdate();
+        for (int i = 0; i < records; ++i) {
+            const int r = view.model()->appendRecord();
+            view.model()->setValue(r, name, QString("N%1").arg(i, 2, 10, QChar('0')));
+            view.model()->setValue(r, group, QString("G%1").arg(i));
+        }
+        view.model()->endUpdate();
+        view.resize(500, 6 * view.rowHeight() + 40);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTreeView *tv = view.treeView();
+        QScrollBar *bar = tv->verticalScrollBar();
+        const auto check = [&](int record, const char *step) {
+            QCOMPARE(view.focusedRecordIndex(), record);
+            const QRect r = tv->visualRect(view.model()->indexOfRecord(record, name));
+            QVERIFY2(r.top() >= 0 && r.bottom() < tv->viewport()->height(),
+                     qPrintable(QString("%1: row at %2..%3, viewport %4")
+                                    .arg(QString::fromLatin1(step)).arg(r.top()).arg(r.bottom())
+                                    .arg(tv->viewport()->height())));
+            // The thumb stands where the rows are.
+            QCOMPARE(bar->value() + r.top(), record * view.rowHeight());
+        };
+        // A click on the second column's cell, then Down past the bottom.
+        tv->setFocus();
+        QTest::mouseClick(tv->viewport(), Qt::LeftButton, {},
+                          tv->visualRect(view.model()->indexOfRecord(1, group)).center());
+        check(1, "click");
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(tv->viewport(), Qt::Key_Down);
+        check(10, "Down");
+        QTest::keyClick(tv->viewport(), Qt::Key_End, Qt::ControlModifier);
+        check(records - 1, "Ctrl+End");
+        QTest::keyClick(tv->viewport(), Qt::Key_Home, Qt::ControlModifier);
+        check(0, "Ctrl+Home");
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(tv->viewport(), Qt::Key_PageDown);
+        QVERIFY(view.focusedRecordIndex() > 0);
+        check(view.focusedRecordIndex(), "PageDown");
+        QTest::keyClicks(tv->viewport(), "N45");
+        check(45, "search");
+        view.clearSearch();
+        view.setFocusedRecordIndex(20);
+        check(20, "focused by the program");
     }
 
     void rowDragDrop()

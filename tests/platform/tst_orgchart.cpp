@@ -212,12 +212,13 @@ private slots:
         QCOMPARE(editor->maxLength(), 150);
         // Centred on the node, and wider as the text grows.
         const QRect node = chart.nodeRect(3);
-        QVERIFY(qAbs(editor->geometry().center().x() - node.center().x()) <= 1);
-        QVERIFY(qAbs(editor->geometry().center().y() - node.center().y()) <= 1);
+        auto editorCentre = [&] { return chart.viewport()->mapFrom(&chart, editor->geometry().center()); };
+        QVERIFY(qAbs(editorCentre().x() - node.center().x()) <= 1);
+        QVERIFY(qAbs(editorCentre().y() - node.center().y()) <= 1);
         const int narrow = editor->width();
         editor->setText(QString(60, QLatin1Char('W')));
         QVERIFY(editor->width() > narrow);
-        QVERIFY(qAbs(editor->geometry().center().x() - node.center().x()) <= 1);
+        QVERIFY(qAbs(editorCentre().x() - node.center().x()) <= 1);
 
         // Esc drops the typed text and leaves the dialog open.
         QTest::keyClick(editor, Qt::Key_Escape);
@@ -396,6 +397,26 @@ private slots:
         chart.deleteNode(2);
         QVERIFY(!autobusi->isValid());
         QCOMPARE(tree->childCount(), 4);
+    }
+
+    void accessibleEditor()
+    {
+        Host host;
+        TOrgChart &chart = *host.chart;
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&chart);
+        const int nodes = tree->childCount();
+        chart.editNode(3);
+        // The open editor is the chart's last item, named, with the node's text as value.
+        QCOMPARE(tree->childCount(), nodes + 1);
+        QAccessibleInterface *editor = tree->child(nodes);
+        QVERIFY(editor);
+        QCOMPARE(editor->object(), chart.editor());
+        QCOMPARE(editor->parent(), tree);
+        QCOMPARE(tree->indexOfChild(editor), nodes);
+        QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Node text"));
+        QCOMPARE(editor->text(QAccessible::Value), QStringLiteral("Kamioni"));
+        chart.finishEditing(true);
+        QCOMPARE(tree->childCount(), nodes);
     }
 };
 

@@ -1,7 +1,9 @@
 // Queuing files for vehicles: the carfiles row of every kind, byte-exact bodies, and
 // the configuration stored and queued together or not at all.
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "queues/omxcCarFileQueue.h"
+#include "queues/omxcZoneFile.h"
 
 #include <QtTest>
 
@@ -55,6 +57,8 @@ private slots:
 
     void queuesOneRow_data();
     void queuesOneRow();
+    void typedDescription_data() { M4AddTypedTextRows(); }
+    void typedDescription();
     void storesAndQueuesConfig();
     void failedConfigWritesNothing_data();
     void failedConfigWritesNothing();
@@ -96,6 +100,23 @@ void TestCarFileQueue::queuesOneRow()
     QCOMPARE(M4TestDB::value("SELECT FileDescription FROM carfiles"), description);
     // The vehicles' records are not touched.
     QCOMPARE(config(101), hex(QByteArray(256, 'b')));
+}
+
+// A typed description, and a zone's name in a zone file's, reach the row byte for byte
+// and move no other value.
+void TestCarFileQueue::typedDescription()
+{
+    QFETCH(QString, text);
+    const QByteArray body("%1\"'", 4);
+    QueueCarFile(M4TestDB::conn(), 101, CarFileFirmware, body, text, 7);
+    QueueZoneFile(M4TestDB::conn(), 100, 3, text, 8);
+    QCOMPARE(M4StoredBytes(QStringLiteral("SELECT FileDescription FROM carfiles WHERE CarID=101")), text.toUtf8());
+    QCOMPARE(M4StoredBytes(QStringLiteral("SELECT FileDescription FROM carfiles WHERE CarID=100")),
+             QByteArray("Zone: ") + text.toUtf8());
+    QCOMPARE(M4StoredBytes(QStringLiteral("SELECT FileBody FROM carfiles WHERE CarID=101")), body);
+    QCOMPARE(fileRow(101), QStringLiteral("32768|4|0|N|S|null|7|N|1"));
+    QCOMPARE(fileRow(100), QStringLiteral("33536|0|0|N|S|null|8|N|1"));
+    QCOMPARE(fileCount(), 2);
 }
 
 void TestCarFileQueue::storesAndQueuesConfig()

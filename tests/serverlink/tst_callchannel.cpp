@@ -1,6 +1,7 @@
 // The console's row in the server call channel: registration, requests, polling, texts.
 #include "db/omxcDirQuery.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "serverlink/omxcCallChannel.h"
 
 #include <QtTest>
@@ -14,6 +15,8 @@ private slots:
     void unregisterRemovesOnlyOwnRow();
     void writesRaiseServerErrors();
     void requestOperation();
+    void typedParameters_data() { M4AddTypedTextRows(); }
+    void typedParameters();
 
     void poll_data();
     void poll();
@@ -77,6 +80,20 @@ void TestCallChannel::requestOperation()
     QVERIFY(!row(QStringLiteral("OperationTime")).isEmpty());
     QCOMPARE(row(QStringLiteral("ResponseID"), 8), QStringLiteral("0"));
     QCOMPARE(PollResponse(7, M4TestDB::conn()).Status, QStringLiteral("Procesiram..."));
+}
+
+// Typed parameters reach the row byte for byte and move no other value, here or in
+// another console's row.
+void TestCallChannel::typedParameters()
+{
+    QFETCH(QString, text);
+    RegisterCallChannel(7, M4TestDB::conn());
+    RegisterCallChannel(8, M4TestDB::conn());
+    RequestOperation(7, coSetSchedule, text, M4TestDB::conn(), 1000001);
+    QCOMPARE(M4StoredBytes(QStringLiteral("SELECT OperationParams FROM systemcall WHERE ConnectionID=7")),
+             text.toUtf8());
+    QCOMPARE(row(QStringLiteral("OperationID, UserID, ResponseID")), QStringLiteral("64|1000001|65535"));
+    QCOMPARE(row(QStringLiteral("OperationID, OperationParams, UserID, ResponseID"), 8), QStringLiteral("0||0|0"));
 }
 
 void TestCallChannel::poll_data()

@@ -105,6 +105,8 @@ private slots:
     void requestErrorIsShown();
     void modeAndWindowRules();
     void oneVehicleNeedsAVehicle();
+    void pollingResumesAfterMinimise();
+    void unreadableVehiclesAreLogged();
 
 private:
     TScriptedPrompt prompt;
@@ -366,6 +368,36 @@ void TestControl::oneVehicleNeedsAVehicle()
     p.click("btnStartForOne");
     QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(channel(QStringLiteral("OperationID")), QStringLiteral("32"));
+}
+
+void TestControl::pollingResumesAfterMinimise()
+{
+    Panel p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.frm));
+    for (int round = 0; round < 2; ++round) {
+        p.frm.showMinimized();
+        QTRY_VERIFY(!p.timer->isActive());
+        p.frm.showNormal();
+        QTRY_VERIFY(p.timer->isActive());
+    }
+    // Restoring asks nothing again: the version request stays the only operation.
+    QCOMPARE(channel(QStringLiteral("OperationID")), QStringLiteral("32"));
+    Server server;
+    server.answer(32, QStringLiteral("Pelorin 4.1"));
+    p.timer->setInterval(10);
+    QTRY_VERIFY(p.log().filter(QStringLiteral("Pelorin 4.1 spreman")).size() == 1);
+}
+
+void TestControl::unreadableVehiclesAreLogged()
+{
+    TTableAway away(QStringLiteral("cars"));
+    Panel p;
+    p.timer->stop();
+    QCOMPARE(p.get<QComboBox>(QStringLiteral("cbVehicles"))->count(), 0);
+    const QStringList failed = p.log().filter(QStringLiteral("Vozila nisu pročitana: "));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed[0].contains(QStringLiteral("cars")));
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestControl)

@@ -3,8 +3,10 @@
 #include "console/omxcConsoleContext.h"
 #include "login/omxcPassword.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "platform/prompt.h"
 #include "settings/Win1250.h"
+#include "users/omxcUserEdit.h"
 #include "users/vsk45EditUser.h"
 
 #include <QCheckBox>
@@ -65,6 +67,8 @@ private slots:
     void newUserRow_data();
     void newUserRow();
     void editWritesFieldsAndKeepsHash();
+    void typedName_data() { M4AddTypedTextRows(); }
+    void typedName();
     void cancelWritesNothing();
     void passwordChange_data();
     void passwordChange();
@@ -230,6 +234,34 @@ void TestEditUser::editWritesFieldsAndKeepsHash()
     QCOMPARE(row(1000003), QStringLiteral("1000003|Marko \"M\"|%1|5|N|Y|Y|N").arg(stored));
     // The other rows are not touched.
     QCOMPARE(row(2000001), QStringLiteral("2000001|Daleki||0|Y|Y|Y|Y"));
+}
+
+// A typed name reaches the row byte for byte, stored new or over another name, and moves
+// no other value of its row or of another.
+void TestEditUser::typedName()
+{
+    QFETCH(QString, text);
+    TZConnection *c = M4TestDB::conn();
+    const QString others = row(1000003) + row(2000001);
+    TUserRecord r;
+    r.UserName = text;
+    r.UserGroupID = 6;
+    r.UserPassword = QStringLiteral("3f9c1a2b7e6d5c4b");
+    r.CanCall = true;
+    r.SendSMS = true;
+    const int added = InsertUserRecord(c, r, 1000000);
+    r.UserName = QStringLiteral("Ana");
+    r.UserID = InsertUserRecord(c, r, 1000000);
+    r.UserName = text;
+    UpdateUserRecord(c, r);
+
+    const QString name = QStringLiteral("SELECT UserName FROM users WHERE UserID=");
+    for (int id : {added, r.UserID}) {
+        QCOMPARE(M4StoredBytes(name + QString::number(id)), text.toUtf8());
+        QCOMPARE(row(id), QString::number(id) + QLatin1Char('|') + text + QStringLiteral("|3f9c1a2b7e6d5c4b|6|N|Y|N|Y"));
+    }
+    QCOMPARE(row(1000003) + row(2000001), others);
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM users")), QStringLiteral("4"));
 }
 
 void TestEditUser::cancelWritesNothing()

@@ -3,6 +3,7 @@
 // other programs.
 #include "console/omxcConsoleContext.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "platform/orgchart.h"
 #include "platform/prompt.h"
 #include "users/omxcGroupEdit.h"
@@ -108,6 +109,8 @@ private slots:
     void insertStoresAtOnce();
     void failedInsertAddsNothing();
     void okWritesWhatIsShown();
+    void typedNames_data() { M4AddTypedTextRows(); }
+    void typedNames();
     void unnamedGroup();
     void objectFlags_data();
     void objectFlags();
@@ -392,6 +395,32 @@ void TestGroupEdit::okWritesWhatIsShown()
     QCOMPARE(groupRows(), (QStringList{"10|O|Zagreb|0|Y|N|5649426", "11|O|Bus \"A\" \\ Novi|10|N|Y|16777215",
                                        "12|O|Split|10|N|Y|65280"}));
     QVERIFY(m_prompt.shown.isEmpty());
+}
+
+// A typed name reaches its row byte for byte and moves no other value, whether a loaded
+// group is renamed or a new one named; the group beside them stays as it was.
+void TestGroupEdit::typedNames()
+{
+    QFETCH(QString, text);
+    addGroup(10, "C", "Zagreb", 0);
+    addGroup(11, "C", "Autobusi", 10, "N", "Y", 255);
+    addGroup(12, "C", "Split", 0, "Y", "N", 65280);
+    TGroupKind kind;
+    QVERIFY(GroupKindOf(34, &kind));
+    TGroupEdit edit(M4TestDB::conn(), m_context->user(), kind, 1000000);
+    QVERIFY(edit.load());
+    const int added = edit.insertGroup(10);
+    edit.setName(11, text);
+    edit.setName(added, text);
+    edit.setGroupIn(added, true);
+    edit.ok();
+
+    const QString name = QStringLiteral("SELECT DBGroupName FROM dbgroups WHERE DBGroupID=");
+    QCOMPARE(M4StoredBytes(name + QStringLiteral("11")), text.toUtf8());
+    QCOMPARE(M4StoredBytes(name + QString::number(added)), text.toUtf8());
+    QCOMPARE(groupRows(), (QStringList{"10|C|Zagreb|0|N|N|16777215", "11|C|" + text + "|10|N|Y|255",
+                                       "12|C|Split|0|Y|N|65280",
+                                       QString::number(added) + "|C|" + text + "|10|Y|N|16777215"}));
 }
 
 void TestGroupEdit::unnamedGroup()

@@ -2,6 +2,7 @@
 // links with its pending changes.
 #include "console/omxcConsoleContext.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
 #include "platform/treelist.h"
@@ -158,6 +159,35 @@ private slots:
         QCOMPARE(privs(30), QStringLiteral("Nova,1,1,1,1,1,1"));
     }
 
+    void typedName_data() { M4AddTypedTextRows(); }
+    // A typed name reaches the row byte for byte, with the privileges or alone, and moves
+    // no privilege, link or other group.
+    void typedName()
+    {
+        QFETCH(QString, text);
+        const QString others = privs(20) + links(20) + privs(30);
+        TUserGroupChanges c;
+        c.UserGroupID = 10;
+        c.PrivChanged = c.LinksChanged = true;
+        c.Name = text;
+        c.Priv = {1, 2, 4, 7, 0, 3};
+        c.Links = {{QLatin1Char('C'), 4}, {QLatin1Char('T'), 9}};
+        ApplyUserGroup(M4TestDB::conn(), c);
+        const QString name = QStringLiteral("SELECT UserGroupName FROM usergroups WHERE UserGroupID=");
+        QCOMPARE(M4StoredBytes(name + QStringLiteral("10")), text.toUtf8());
+        QCOMPARE(privs(10), text + QStringLiteral(",1,2,4,7,0,3"));
+        QCOMPARE(links(10), QStringLiteral("C4,T9"));
+
+        c = TUserGroupChanges();
+        c.UserGroupID = AddUserGroup(M4TestDB::conn(), 1000000);
+        c.PrivChanged = c.NameOnly = true;
+        c.Name = text;
+        ApplyUserGroup(M4TestDB::conn(), c);
+        QCOMPARE(M4StoredBytes(name + QString::number(c.UserGroupID)), text.toUtf8());
+        QCOMPARE(privs(c.UserGroupID), text + QStringLiteral(",0,0,0,0,0,0"));
+        QCOMPARE(privs(20) + links(20) + privs(30), others);
+    }
+
     void failedApplyWritesNothing()
     {
         TUserGroupChanges c;
@@ -302,7 +332,7 @@ private slots:
         w.click(w.tree("cxCarTree"), QStringLiteral("Zagreb"), true);
         prompt.confirmAnswers = {true};
         w.frm.findChild<QAction *>(QStringLiteral("acDeleteGroup"))->trigger();
-        QCOMPARE(prompt.texts(), QStringList{"Obrisati grupu korisnika, jeste li sigurni?"});
+        QCOMPARE(prompt.texts(), QStringList{"Obrisati grupu korisnika, jeste li sigurni?\nServis"});
         QCOMPARE(v("SELECT COUNT(*) FROM usergroups WHERE UserGroupID=20"), QStringLiteral("0"));
         QCOMPARE(w.grid->model()->recordCount(), 2);
         QVERIFY(w.grid->focusedRecordIndex() >= 0);

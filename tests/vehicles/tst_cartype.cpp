@@ -2,6 +2,7 @@
 // the filter presets, and the rows that load, save and delete read and write.
 #include "db/omxcGuards.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "m4testlog.h"
 #include "vehicles/omxcCarType.h"
 
@@ -123,6 +124,8 @@ private slots:
     void statementTexts();
     void saveWritesEveryField_data();
     void saveWritesEveryField();
+    void typedTexts_data() { M4AddTypedTextRows(); }
+    void typedTexts();
     void updateReplacesDependentRows();
     void loadReadsWhatSaveWrote();
     void loadToleratesOddRows();
@@ -425,6 +428,39 @@ void TestCarType::saveWritesEveryField()
     QCOMPARE(weightRows(id), QStringLiteral("0:5000:Prazno:1|5000:10000:Puno:1.12345"));
     QCOMPARE(typeRow(7), QStringLiteral("Drugi|0|0|0|0|0|0|11|16|-360|360|-180|180||0|0|0|0|0|0|0|0|0|0"));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM cartypes")), QString::number(isNew ? 3 : 2));
+}
+
+// A typed text reaches the name, the output descriptions and the weight class names
+// byte for byte, in a new type and in an existing one, and moves no other value.
+void TestCarType::typedTexts()
+{
+    QFETCH(QString, text);
+    M4TestDB::exec(QStringLiteral("INSERT INTO cartypes (CarTypeID, CarTypeName) VALUES (1000005, 'Stari'), (7, 'Drugi')"));
+    const QString other = typeRow(7);
+    TCarTypeRecord r = fullRecord();
+    r.CarTypeName = r.Outputs[0].Desc = r.Outputs[9].Desc = r.Weights[0].WeightName = r.Weights[1].WeightName = text;
+    for (bool isNew : {true, false}) {
+        const int id = SaveCarType(M4TestDB::conn(), r, isNew, 1000005, kBase);
+        QCOMPARE(id, isNew ? 1000006 : 1000005);
+        const QString type = QString::number(id);
+        QCOMPARE(M4StoredBytes(QStringLiteral("SELECT CarTypeName FROM cartypes WHERE CarTypeID=") + type),
+                 text.toUtf8());
+        for (const char *output : {"0", "9"})
+            QCOMPARE(M4StoredBytes(QStringLiteral("SELECT CarOutputDesc FROM caroutputs WHERE CarTypeID=") + type
+                                   + QStringLiteral(" AND CarOutputID=") + QLatin1String(output)),
+                     text.toUtf8());
+        for (const char *from : {"0", "5000"})
+            QCOMPARE(M4StoredBytes(QStringLiteral("SELECT WeightName FROM cartypesweight WHERE CarTypeID=") + type
+                                   + QStringLiteral(" AND WeightFrom=") + QLatin1String(from)),
+                     text.toUtf8());
+        QCOMPARE(typeRow(id), text + QLatin1Char('|') + QString::fromUtf8(kFullRow).section(QLatin1Char('|'), 1));
+        QCOMPARE(outputRows(id), QStringLiteral("0:") + text + QStringLiteral("|9:") + text);
+        QCOMPARE(weightRows(id), QStringLiteral("0:5000:") + text + QStringLiteral(":1|5000:10000:") + text
+                                     + QStringLiteral(":1.12345"));
+        QCOMPARE(analogRows(id), QStringLiteral("0:0:0.5:2:-1.25:300:1|6:0:0:0.25:0:5000:2"));
+    }
+    QCOMPARE(typeRow(7), other);
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM cartypes")), QStringLiteral("3"));
 }
 
 void TestCarType::updateReplacesDependentRows()

@@ -130,6 +130,8 @@ private slots:
     void tavrinAndMask();
     void limitsAndBattery();
     void analogChannels();
+    void channelSizeTyped_data();
+    void channelSizeTyped();
     void filterButtons_data();
     void filterButtons();
     void routing();
@@ -670,7 +672,8 @@ void TestCarTypeEdit::analogChannels()
     size->setValue(0);
     // Index 5 gets a channel; typed with a comma.
     choose(index, 5);
-    QCOMPARE((QStringList{edtA->text(), edtC->text(), size->text()}), (QStringList{"0", "0", "0"}));
+    // An unused channel shows no size.
+    QCOMPARE((QStringList{edtA->text(), edtC->text(), size->text()}), (QStringList{"0", "0", ""}));
     edtC->setText(QStringLiteral("0,5"));
     edtD->setText(QStringLiteral("-2"));
     size->setValue(10000);
@@ -691,6 +694,43 @@ void TestCarTypeEdit::analogChannels()
              QStringLiteral("0:0:0:0.25:1:200:1|5:0:0:0.5:-2:10000:2"));
     // The channel on screen goes into the type's row.
     QCOMPARE(typeRow(1000007).section(QLatin1Char('|'), 19), QStringLiteral("0|0|0.5|-2|10000"));
+}
+
+void TestCarTypeEdit::channelSizeTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");          // AnalogSize of index 0; 0: the channel is not stored
+    QTest::newRow("zero refused") << "0" << "" << 0;
+    QTest::newRow("leading zero refused") << "07" << "7" << 7;
+    QTest::newRow("lowest") << "1" << "1" << 1;
+    QTest::newRow("highest") << "10000" << "10000" << 10000;
+    QTest::newRow("over the range") << "10001" << "1000" << 1000;
+    QTest::newRow("emptied: not used") << "" << "" << 0;
+}
+
+void TestCarTypeEdit::channelSizeTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    storeType();   // index 0 up to 200
+    TfrmCarTypeEdit *dlg = open(1000007);
+    auto *size = control<QSpinBox>(dlg, "edtTankSize");
+    QCOMPARE(size->text(), QStringLiteral("200"));
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClick(size, Qt::Key_Delete);
+    QTest::keyClicks(size, typed);
+    QCOMPARE(size->text(), shown);
+    emit size->editingFinished();
+    QCOMPARE(size->value(), stored);
+    control<QPushButton>(dlg, "btnOk")->click();
+    QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    const QString sizes = rows(QStringLiteral("AnalogSize"), QStringLiteral("cartypesanalog"), 1000007,
+                               QStringLiteral("AnalogIndex"));
+    const QString index0 = stored > 0 ? QString::number(stored) + QStringLiteral("|") : QString();
+    QCOMPARE(sizes, index0 + QStringLiteral("50"));
 }
 
 // ---------------------------------------------------------------- filter, routing, cargo

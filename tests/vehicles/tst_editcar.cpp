@@ -4,6 +4,7 @@
 // the icon pictures.
 #include "console/omxcConsoleContext.h"
 #include "m4testdb.h"
+#include "m4testtext.h"
 #include "platform/prompt.h"
 #include "vehicles/omxcCarEdit.h"
 #include "vehicles/vsk45CarIcons.h"
@@ -133,6 +134,8 @@ private slots:
     void newVehicleRow_data();
     void newVehicleRow();
     void editVehicleRow();
+    void typedTexts_data() { M4AddTypedTextRows(); }
+    void typedTexts();
     void spendForms_data();
     void spendForms();
     void buttonForms_data();
@@ -489,6 +492,51 @@ void TestEditCar::editVehicleRow()
     QCOMPARE(count(QStringLiteral("cars")), QStringLiteral("2"));
     QCOMPARE(row(2000005).section(QLatin1Char('|'), 0, 1), QStringLiteral("2000005|Daleki"));
     QCOMPARE(sensors(1000100), QStringLiteral("Gorivo,9,5,A;Hladnjak naprijed,3,1,T;Hladnjak straga,4,2,T"));
+}
+
+// A typed text reaches every text column and the sensor name byte for byte, in a new
+// vehicle's rows and in an edited one's (there with an "E" before it, the IMEI being
+// unique), and moves no other value of the rows or of another vehicle.
+void TestEditCar::typedTexts()
+{
+    QFETCH(QString, text);
+    const QString other = row(2000005) + sensors(2000005);
+    const auto setTexts = [](TCarRecord &r, const QString &t) {
+        r.CarName = r.CarDescription = r.CarDataPhone = r.CarVoicePhone = r.CarIMEI = r.CarPIN = r.CarLink = t;
+    };
+    TCarRecord added;
+    setTexts(added, text);
+    const QList<TCarSensor> addedSensors{{text, 9, 5, QStringLiteral("A")}};
+    QCOMPARE(SaveCarRecord(M4TestDB::conn(), added, true, &addedSensors, 1000000), TCarSave::Saved);
+    QCOMPARE(added.CarID, 1000101);
+    const QString edited = QLatin1Char('E') + text;
+    TCarRecord stored;
+    QCOMPARE(ReadCarRecord(M4TestDB::conn(), 1000100, stored), TCarRead::Found);
+    setTexts(stored, edited);
+    const QList<TCarSensor> editedSensors{{edited, 3, 1, QStringLiteral("T")}};
+    QCOMPARE(SaveCarRecord(M4TestDB::conn(), stored, false, &editedSensors, 1000000), TCarSave::Saved);
+
+    for (const auto &[id, t] : {std::pair{1000101, text}, std::pair{1000100, edited}}) {
+        for (const char *name : {"CarName", "CarDescription", "CarDataPhone", "CarVoicePhone", "CarIMEI", "CarPIN",
+                                 "CarLink"})
+            QCOMPARE(M4StoredBytes(QStringLiteral("SELECT ") + QLatin1String(name)
+                                   + QStringLiteral(" FROM cars WHERE CarID=") + QString::number(id)),
+                     t.toUtf8());
+        QCOMPARE(M4StoredBytes(QStringLiteral("SELECT SensorName FROM carsensors WHERE CarID=") + QString::number(id)),
+                 t.toUtf8());
+    }
+    const QString texts = QStringList(4, text).join(QLatin1Char('|'));
+    QCOMPARE(row(1000101), QStringLiteral("1000101|") + text + QStringLiteral("|0|0|0|16777215|") + texts
+                               + QStringLiteral("|4|1|") + text + QStringLiteral("|N|N|0|") + text
+                               + QStringLiteral("|0|0|0|0|0|Y|0|0|Y|N"));
+    QCOMPARE(sensors(1000101), text + QStringLiteral(",9,5,A"));
+    const QString editedTexts = QStringList(4, edited).join(QLatin1Char('|'));
+    QCOMPARE(row(1000100), QStringLiteral("1000100|") + edited + QStringLiteral("|21|7|20|3381759|") + editedTexts
+                               + QStringLiteral("|4|32,5|") + edited + QStringLiteral("|Y|N|-1|") + edited
+                               + QStringLiteral("|3|0|129|0|31|Y|219|1|Y|Y"));
+    QCOMPARE(sensors(1000100), edited + QStringLiteral(",3,1,T"));
+    QCOMPARE(row(2000005) + sensors(2000005), other);
+    QCOMPARE(count(QStringLiteral("cars")), QStringLiteral("3"));
 }
 
 void TestEditCar::spendForms_data()
@@ -872,7 +920,7 @@ void TestEditCar::valuesNoListShowsAreKept()
     M4TestDB::exec(QStringLiteral("UPDATE cars SET %1=%2 WHERE CarID=1000100").arg(column, value));
     TfrmEditCar *dlg = make(false, 1000100);
     dlg->setTypeEditorHandler([](QWidget *, int) { return true; });
-    dlg->setDeleteTypeHandler([](QWidget *, int) { return true; });
+    dlg->setDeleteTypeHandler([](QWidget *, int, const QString &) { return true; });
     dlg->show();
     auto *list = control<QComboBox>(dlg, combo);
     QCOMPARE(list->currentIndex(), -1);
@@ -982,7 +1030,7 @@ void TestEditCar::handlersEnableButtons()
     if (handlers.contains(QLatin1Char('t')))
         dlg->setTypeEditorHandler([](QWidget *, int) { return false; });
     if (handlers.contains(QLatin1Char('d')))
-        dlg->setDeleteTypeHandler([](QWidget *, int) { return false; });
+        dlg->setDeleteTypeHandler([](QWidget *, int, const QString &) { return false; });
     dlg->show();
     const QList<QWidget *> controls = {pushButton(dlg, "btnGroups"),         pushButton(dlg, "btnAddType"),
                                        pushButton(dlg, "btnEditType"),       pushButton(dlg, "btnDeleteType"),
@@ -1024,7 +1072,7 @@ void TestEditCar::handlersRefreshLists()
             M4TestDB::exec(QStringLiteral("UPDATE cartypes SET CarTypeName='MAN TGS' WHERE CarTypeID=%1").arg(typeID));
         return parent == dlg;
     });
-    dlg->setDeleteTypeHandler([&](QWidget *, int typeID) {
+    dlg->setDeleteTypeHandler([&](QWidget *, int typeID, const QString &) {
         calls.append({QStringLiteral("delete"), typeID});
         if (typeID == 8)
             throw EDatabaseError(QStringLiteral("Tip se koristi"));
