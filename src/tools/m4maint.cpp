@@ -256,16 +256,10 @@ int main(int argc, char *argv[])
                           : command == QLatin1String("backup") || command == QLatin1String("backups") ? kBackupUsage
                                                                                                        : kAnyUsage;
     const TParsedArguments parsed = usage == kAnyUsage ? any : ParseArguments(args, optionsOf(command));
-    switch (parsed.Result) {
-    case TParsedArguments::Help:
-        return ShowHelp(help);
-    case TParsedArguments::Version:
-        return ShowVersion(help.Name);
-    case TParsedArguments::Error:
+    if (const std::optional<int> status = AnswerHelpOrVersion(help, parsed))
+        return *status;
+    if (parsed.Result == TParsedArguments::Error)
         return usageError(parsed.ErrorText, usage);
-    case TParsedArguments::Run:
-        break;
-    }
     if (command.isEmpty())
         return usageError(QStringLiteral("no command (repair, backup or backups)"), usage);
     if (usage == kAnyUsage)

@@ -72,16 +72,10 @@ int main(int argc, char *argv[])
     const QString passwordFileOption = QStringLiteral("--password-file");
     const TParsedArguments parsed =
         ParseArguments(app.arguments().mid(1), {{passwordOption, true}, {passwordFileOption, true}});
-    switch (parsed.Result) {
-    case TParsedArguments::Help:
-        return ShowHelp(help);
-    case TParsedArguments::Version:
-        return ShowVersion(help.Name);
-    case TParsedArguments::Error:
+    if (const std::optional<int> status = AnswerHelpOrVersion(help, parsed))
+        return *status;
+    if (parsed.Result == TParsedArguments::Error)
         return UsageError(help, parsed.ErrorText);
-    case TParsedArguments::Run:
-        break;
-    }
     for (const QString &option : {passwordOption, passwordFileOption})
         if (parsed.count(option) > 1)
             return UsageError(help, option + QStringLiteral(" given twice"));
