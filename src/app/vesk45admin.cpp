@@ -5,10 +5,12 @@
 #include "base/omxcCommandLine.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcLogin.h"
+#include "m4version.h"
 #include "platform/application.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -62,6 +64,9 @@ int main(int argc, char **argv)
 
     QApplication::setApplicationName(title);
     QApplication::setApplicationDisplayName(title);
+    // Docks and task switchers find the desktop entry and its icon by these.
+    QApplication::setDesktopFileName(QStringLiteral(M4_PACKAGE_NAME));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(M4_PACKAGE_NAME)));
     TTerminationWatcher termination;
 
     // One copy per desktop: a running copy is brought forward and this one ends.

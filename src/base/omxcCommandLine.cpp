@@ -172,6 +172,15 @@ TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionDef>
     return parsed;
 }
 
+std::optional<int> AnswerHelpOrVersion(const TProgramHelp &help, const TParsedArguments &parsed)
+{
+    if (parsed.Result == TParsedArguments::Help)
+        return ShowHelp(help);
+    if (parsed.Result == TParsedArguments::Version)
+        return ShowVersion(help.Name);
+    return std::nullopt;
+}
+
 std::optional<int> HandleStandardOptions(const TProgramHelp &help, const QStringList &args,
                                          const QStringList &valueOptions)
 {

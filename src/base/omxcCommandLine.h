@@ -62,6 +62,10 @@ struct TParsedArguments {
 // option as the next argument or after "=". A lone "-" is positional.
 TParsedArguments ParseArguments(const QStringList &args, const QList<TOptionDef> &options = {});
 
+// Shows the help or the version when parsed asks for one and returns the exit status;
+// nullopt otherwise.
+std::optional<int> AnswerHelpOrVersion(const TProgramHelp &help, const TParsedArguments &parsed);
+
 // For a tool with a parser of its own: the first --help, -h or --version before "--" is
 // answered (exit status returned); nullopt when there is none. The arguments following the
 // options in valueOptions are values and skipped.

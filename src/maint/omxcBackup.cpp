@@ -15,7 +15,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -215,18 +219,125 @@ struct TJoin {
     }
 };
 
-// Removes the run's files on every way out, unless kept.
-struct TRunFiles {
-    QString optionFile;
-    QString tmpFile;
-    ~TRunFiles()
+// The numbers of the ".bkp" files of store, in order.
+std::vector<int> backupNumbers(const QString &store)
+{
+    static const QRegularExpression name(QStringLiteral("^backup(\\d{7})\\.bkp$"));
+    std::vector<int> taken;
+    const QStringList entries = QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (m.hasMatch())
+            taken.push_back(m.captured(1).toInt());
+    }
+    std::sort(taken.begin(), taken.end());
+    return taken;
+}
+
+// The first number from from on that sorted taken lacks.
+int firstFreeNumber(const std::vector<int> &taken, int from)
+{
+    int n = from;
+    for (auto it = std::lower_bound(taken.begin(), taken.end(), from); it != taken.end() && *it == n; ++it)
+        ++n;
+    return n;
+}
+
+// The run's ".tmp", created exclusively and locked for as long as the run owns it: another
+// run tells it from one that a run which died left behind. Removed, while still locked, on
+// every way out unless kept.
+struct TTmpFile {
+    QFile file;
+    bool kept = false;
+    ~TTmpFile()
     {
-        if (!optionFile.isEmpty())
-            QFile::remove(optionFile);
-        if (!tmpFile.isEmpty())
-            QFile::remove(tmpFile);
+        if (file.isOpen() && !kept)
+            ::unlink(QFile::encodeName(file.fileName()).constData());
     }
 };
+
+// The store folder locked against the other runs while one claims a number. held() is
+// false where the file system has no such locks.
+class TStoreLock {
+public:
+    explicit TStoreLock(const QString &dir)
+        : m_fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
+    }
+    ~TStoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TStoreLock(const TStoreLock &) = delete;
+    TStoreLock &operator=(const TStoreLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Removes a ".tmp" no run holds any more (under the store lock). False when a live run
+// owns it.
+bool removeAbandoned(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && (::unlink(name.constData()) == 0 || errno == ENOENT);
+    ::close(fd);
+    return abandoned;
+}
+
+// Creates the ".tmp" of the first number free of a ".bkp" and of a live run's ".tmp", and
+// locks it. The number, or -1 with error.
+int claimNumber(const QString &store, int lastNumber, TTmpFile &tmp, QString *error)
+{
+    const TStoreLock lock(store);
+    const std::vector<int> taken = backupNumbers(store);
+    for (int n = firstFreeNumber(taken, 0); n >= 0 && n <= lastNumber; n = firstFreeNumber(taken, n + 1)) {
+        const QString path = store + QStringLiteral("/backup%1.tmp").arg(n, 7, 10, QLatin1Char('0'));
+        tmp.file.setFileName(path);
+        bool opened = tmp.file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        // Without the store lock a ".tmp" is never taken for abandoned.
+        if (!opened && QFileInfo::exists(path) && lock.held() && removeAbandoned(path))
+            opened = tmp.file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (opened) {
+            if (::flock(tmp.file.handle(), LOCK_EX | LOCK_NB) == 0)
+                return n;
+            *error = QStringLiteral("Cannot lock %1").arg(QDir::toNativeSeparators(path));
+            return -1;
+        }
+        if (!QFileInfo::exists(path)) {
+            *error = QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), tmp.file.errorString());
+            return -1;
+        }
+    }
+    *error = QStringLiteral("All numbers taken");
+    return -1;
+}
+
+// Renames from to to unless to exists, atomically.
+bool renameExclusive(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // A file system without it: a hard link never replaces either.
+    if (::link(f.constData(), t.constData()) != 0)
+        return false;
+    ::unlink(f.constData());
+    return true;
+}
 
 QString withStderr(const QString &text, const QByteArray &err)
 {
@@ -241,13 +352,17 @@ QString BackupSettingsFile(const QString &dataDir)
     return dataDir + QStringLiteral("/veskbackup.ini");
 }
 
+QString ConfiguredBackupStorePath(const QString &dataDir)
+{
+    const TIniFile ini(BackupSettingsFile(dataDir));
+    const QString path = ini.ReadString(kSection, kStorePath, QString());
+    return QDir::cleanPath(path.isEmpty() ? defaultStorePath(dataDir) : path);
+}
+
 QString BackupStorePath(const QString &dataDir, QString *error)
 {
+    const QString path = ConfiguredBackupStorePath(dataDir);
     TIniFile ini(BackupSettingsFile(dataDir));
-    QString path = ini.ReadString(kSection, kStorePath, QString());
-    if (path.isEmpty())
-        path = defaultStorePath(dataDir);
-    path = QDir::cleanPath(path);
     QString problem;
     if (!ini.WriteString(kSection, kStorePath, path))
         problem = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(ini.FileName()));
@@ -321,22 +436,7 @@ QString BackupFileName(int number)
 
 int NextBackupNumber(const QString &storePath, int lastNumber)
 {
-    static const QRegularExpression name(QStringLiteral("^backup(\\d{7})\\.bkp$"));
-    std::vector<int> taken;
-    const QStringList entries = QDir(storePath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QRegularExpressionMatch m = name.match(entry);
-        if (m.hasMatch())
-            taken.push_back(m.captured(1).toInt());
-    }
-    std::sort(taken.begin(), taken.end());
-    int n = 0;
-    for (int t : taken) {
-        if (t > n)
-            break;
-        if (t == n)
-            ++n;
-    }
+    const int n = firstFreeNumber(backupNumbers(storePath), 0);
     return n <= lastNumber ? n : -1;
 }
 
@@ -392,39 +492,34 @@ TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress
     QString error;
     if (!makeFolder(job.StorePath, &error))
         return failed(error);
-    const int number = NextBackupNumber(job.StorePath, job.LastNumber);
-    if (number < 0)
-        return failed(QStringLiteral("All numbers taken"));
     const QString store = QDir(job.StorePath).absolutePath();
-    const QString base = store + QStringLiteral("/backup%1").arg(number, 7, 10, QLatin1Char('0'));
 
-    TRunFiles files;
     // The password goes to the dump program in a file only this user can read.
     QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/m4backup-XXXXXX"));
     if (!privateDir.isValid())
         return failed(QStringLiteral("Cannot create a temporary folder: %1").arg(privateDir.errorString()));
-    files.optionFile = privateDir.filePath(QStringLiteral("client.cnf"));
+    const QString optionFile = privateDir.filePath(QStringLiteral("client.cnf"));
     {
-        QFile opt(files.optionFile);
+        QFile opt(optionFile);
         const QByteArray text = BackupOptionFileText(job.Password);
         if (!opt.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || opt.write(text) != text.size() || !opt.flush())
             return failed(QStringLiteral("Cannot write the option file: %1").arg(opt.errorString()));
     }
 
-    const QString tmpPath = base + QStringLiteral(".tmp");
-    QFile::remove(tmpPath);   // left by an interrupted run
-    QFile out(tmpPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failed(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(tmpPath), out.errorString()));
-    files.tmpFile = tmpPath;
+    TTmpFile tmp;
+    int number = claimNumber(store, job.LastNumber, tmp, &error);
+    if (number < 0)
+        return failed(error);
+    QFile &out = tmp.file;
+    const QString tmpPath = out.fileName();
     TBzWriter bz(out);
     if (!bz.open())
         return failed(bz.error());
 
     QProcess dump;
     dump.setProgram(job.DumpProgram);
-    dump.setArguments(BackupDumpArguments(job, files.optionFile));
+    dump.setArguments(BackupDumpArguments(job, optionFile));
     dump.setProcessChannelMode(QProcess::SeparateChannels);
     dump.setStandardInputFile(QProcess::nullDevice());
     dump.setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize); });
@@ -516,21 +611,24 @@ TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress
         return failed(bz.error());
     if (!out.flush() || ::fsync(out.handle()) != 0)
         return failed(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(tmpPath), out.errorString()));
-    out.close();
     p.WrittenBytes = bz.written();
     if (progress)
         progress(p);
 
-    // Never over an existing backup: another run may have taken the number meanwhile.
-    QString target = base + QStringLiteral(".bkp");
-    for (int attempt = 0; !QFile::rename(tmpPath, target); ++attempt) {
-        const int next = NextBackupNumber(store, job.LastNumber);
-        if (attempt >= 10 || next < 0 || !QFile::exists(target))
-            return failed(QStringLiteral("Cannot rename %1 to %2").arg(QDir::toNativeSeparators(tmpPath),
-                                                                      QDir::toNativeSeparators(target)));
-        target = store + QLatin1Char('/') + BackupFileName(next);
+    // Never over an existing backup: another program may have written this number meanwhile.
+    QString target = store + QLatin1Char('/') + BackupFileName(number);
+    while (!renameExclusive(tmpPath, target)) {
+        if (errno != EEXIST)
+            return failed(QStringLiteral("Cannot rename %1 to %2: %3")
+                              .arg(QDir::toNativeSeparators(tmpPath), QDir::toNativeSeparators(target),
+                                   QString::fromLocal8Bit(std::strerror(errno))));
+        number = NextBackupNumber(store, job.LastNumber);
+        if (number < 0)
+            return failed(QStringLiteral("All numbers taken"));
+        target = store + QLatin1Char('/') + BackupFileName(number);
     }
-    files.tmpFile.clear();
+    tmp.kept = true;
+    out.close();
     r.Ok = true;
     r.Path = target;
     r.FileBytes = bz.written();

@@ -54,7 +54,9 @@ struct TBackupResult {
 
 // "<dataDir>/veskbackup.ini".
 QString BackupSettingsFile(const QString &dataDir);
-// [Backup] StorePath of "veskbackup.ini" (default "<dataDir>/backup"), written back and
+// [Backup] StorePath of "veskbackup.ini" (default "<dataDir>/backup"); nothing is written.
+QString ConfiguredBackupStorePath(const QString &dataDir);
+// The same, written back and
 // created with all missing parents. error tells what could not be written or created.
 QString BackupStorePath(const QString &dataDir, QString *error = nullptr);
 // Stores a chosen folder and creates it; false (with error) when either fails.
@@ -78,7 +80,9 @@ QByteArray BackupOptionFileText(const QString &password);
 
 // Dumps job's database into the next free number of its store folder. Blocks until
 // done; cancel is polled while the dump runs. Only a complete dump is kept: on any
-// failure or cancel neither the ".bkp" nor its ".tmp" remains.
+// failure or cancel neither the ".bkp" nor its ".tmp" remains. Runs beside each other
+// (other programs too) take different numbers; a ".tmp" is removed only when no run
+// holds it, and no ".bkp" is ever replaced.
 TBackupResult RunBackup(const TBackupJob &job, const TBackupProgressFn &progress, const std::atomic_bool &cancel);
 
 // The ".bkp" files of dir, newest first. ok is false when dir cannot be read.

@@ -628,8 +628,7 @@ struct TOMXRepair::Pass {
         else if (!stopping)
             report(QStringLiteral("Operation completed successfully"));
         result.Completed = !stopping && !result.Failed;
-        report(o.Pass == TRepairPass::GPSFix ? QStringLiteral("Removed %1 positions").arg(result.Count)
-                                             : QStringLiteral("Inserted %1 motor on records").arg(result.Count));
+        report(RepairSummaryText(o.Pass, o.TestMode, result.Count));
     }
 };
 
@@ -677,6 +676,15 @@ QString RepairStartText(TRepairPass pass, bool testMode)
     if (testMode)
         text += QStringLiteral(" [Test mode]");
     return text;
+}
+
+QString RepairSummaryText(TRepairPass pass, bool testMode, int count)
+{
+    const QString n = QString::number(count);
+    if (pass == TRepairPass::GPSFix)
+        return (testMode ? QStringLiteral("Would remove ") : QStringLiteral("Removed ")) + n + QStringLiteral(" positions");
+    return (testMode ? QStringLiteral("Would insert ") : QStringLiteral("Inserted ")) + n
+           + QStringLiteral(" motor on records");
 }
 
 QString RepairMemoLine(const QString &text, TDateTime now, const QLocale &locale)

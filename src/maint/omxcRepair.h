@@ -80,6 +80,9 @@ bool OpenRepairLog(QFile &file, QString *error);
 
 // "Started GPS fix operation" / "Started Motor fix operation", with " [Test mode]".
 QString RepairStartText(TRepairPass pass, bool testMode);
+// The last line of a run: "Removed 3 positions" / "Inserted 3 motor on records", in test
+// mode "Would remove 3 positions" / "Would insert 3 motor on records".
+QString RepairSummaryText(TRepairPass pass, bool testMode, int count);
 // The memo's line: "[" long time "] " text.
 QString RepairMemoLine(const QString &text, TDateTime now, const QLocale &locale = QLocale());
 // The log file's line: "[" short date " " long time "] " text.

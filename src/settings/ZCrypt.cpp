@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #ifndef M4_CONTAINER_PASSWORD_DEFAULT
@@ -230,22 +232,25 @@ QString DecryptFile(const QString &source, const QString &destination, const QSt
     if (outcome != QLatin1String(ZCryptText::Decrypted))
         return outcome;
 
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
+    // Clear text: a file only its owner can read from the first byte on, put in place of
+    // the destination once whole.
+    QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.zcrypt-XXXXXX"));
+    if (!out.open())
         return QString::fromLatin1(ZCryptText::CantWrite);
-    out.write(first);
-    while (!key.isEmpty()) {
+    bool written = out.write(first) == first.size();
+    while (written && !key.isEmpty()) {
         QByteArray block;
-        if (!readFileUpTo(in, ZCBlockSize, block)) {
-            out.cancelWriting();
+        if (!readFileUpTo(in, ZCBlockSize, block))
             return QString::fromLatin1(ZCryptText::CantRead);
-        }
         if (block.isEmpty())
             break;
-        out.write(DecodeBlock(block, key));
+        const QByteArray plain = DecodeBlock(block, key);
+        written = out.write(plain) == plain.size();
     }
-    if (!out.commit())
+    if (!written || !out.flush()
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
         return QString::fromLatin1(ZCryptText::CantWrite);
+    out.setAutoRemove(false);
     return outcome;
 }
 

@@ -52,7 +52,8 @@ QString DecryptBytes(const QByteArray &container, const QString &password, QByte
 bool IsCryptedBytes(const QByteArray &data);
 
 // The destination is replaced only when the whole operation succeeded; source and
-// destination may be the same file.
+// destination may be the same file. The clear text DecryptFile writes only its owner can
+// read or write (mode 0600).
 QString CryptFile(const QString &source, const QString &destination, const QString &password);
 QString DecryptFile(const QString &source, const QString &destination, const QString &password);
 // True when the file exists and begins with "ZC1".

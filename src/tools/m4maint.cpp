@@ -3,6 +3,7 @@
 //   m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]
 //   m4maint backup [--store DIR]
 //   m4maint backups [--store DIR]
+// Options may stand before or after the command.
 #include "base/omxcCommandLine.h"
 #include "db/omxcDirQuery.h"
 #include "m4version.h"
@@ -26,35 +27,45 @@
 
 namespace {
 
-const char kUsageLine[] = "usage: m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]\n";
-const char kBackupUsageLine[] = "usage: m4maint backup|backups [--store DIR]\n";
+const QString kRepairUsage = QStringLiteral("usage: m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]");
+const QString kBackupUsage = QStringLiteral("usage: m4maint backup|backups [--store DIR]");
+const QString kAnyUsage = QStringLiteral("usage: m4maint repair|backup|backups [OPTION]...");
 
-const char kHelp[] =
-    "usage: m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]\n"
-    "       m4maint backup [--store DIR]\n"
-    "       m4maint backups [--store DIR]\n"
-    "       m4maint --help | --version\n"
-    "\n"
-    "repair gps    removes the stored positions that imply a speed above 65 m/s (the first\n"
-    "              and the last position of a vehicle in the period stay)\n"
-    "repair motor  inserts the engine-on records missing where a vehicle drove off\n"
-    "Every vehicle is repaired from the first day up to and including the last. The lines\n"
-    "the console's Maintain window shows are printed; without --test they are also appended\n"
-    "to veskmaintain.log in the data folder. --test changes nothing and writes no log.\n"
-    "\n"
-    "backup        dumps the database into the next free backupNNNNNNN.bkp (bzip2) of the\n"
-    "              backup folder and prints its path; a failed or interrupted dump leaves\n"
-    "              no file\n"
-    "backups       lists the backup files, newest first: name, date and time, size in bytes\n"
-    "--store DIR   the backup folder; without it the one the console's backup window uses\n"
-    "              (StorePath of veskbackup.ini, by default the data folder's backup/)\n"
-    "The dump program is DumpProgram of veskbackup.ini, or mariadb-dump or mysqldump on PATH.\n"
-    "\n"
-    "The connection comes from veskdb.ini in the data folder (MARIVEL4_DATA_DIR, or Marivel4\n"
-    "under the user's data location). Interrupting the program (Ctrl+C) cancels the repair\n"
-    "after the position being tested; what was stored before stays.\n"
-    "Exit status 0 on success, 1 when the repair or the backup failed or was cancelled,\n"
-    "2 on a usage error.\n";
+TProgramHelp maintHelp()
+{
+    TProgramHelp help;
+    help.Name = QStringLiteral("m4maint");
+    help.Usage = {QStringLiteral("repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]"),
+                  QStringLiteral("backup [--store DIR]"), QStringLiteral("backups [--store DIR]")};
+    help.Description = QStringLiteral(
+        "repair gps    removes the stored positions that imply a speed above 65 m/s (the first\n"
+        "              and the last position of a vehicle in the period stay)\n"
+        "repair motor  inserts the engine-on records missing where a vehicle drove off\n"
+        "Every vehicle is repaired from the first day up to and including the last. The lines\n"
+        "the console's Maintain window shows are printed; without --test they are also appended\n"
+        "to veskmaintain.log in the data folder.\n"
+        "\n"
+        "backup        dumps the database into the next free backupNNNNNNN.bkp (bzip2) of the\n"
+        "              backup folder and prints its path; a failed or interrupted dump leaves\n"
+        "              no file\n"
+        "backups       lists the backup files, newest first: name, date and time, size in bytes\n"
+        "The dump program is DumpProgram of veskbackup.ini, or mariadb-dump or mysqldump on PATH.\n"
+        "Options may come before or after the command.");
+    help.Options = {{QStringLiteral("--from YYYY-MM-DD"), QStringLiteral("the first day of the repair")},
+                    {QStringLiteral("--to YYYY-MM-DD"), QStringLiteral("the last day of the repair")},
+                    {QStringLiteral("--test"), QStringLiteral("changes nothing and writes no log")},
+                    {QStringLiteral("--store DIR"),
+                     QStringLiteral("the backup folder; without it the one the console's backup window\n"
+                                    "uses (StorePath of veskbackup.ini, by default the data folder's backup/)")}};
+    help.Epilogue = QStringLiteral(
+        "The connection comes from veskdb.ini in the data folder (MARIVEL4_DATA_DIR, or Marivel4\n"
+        "under the user's data location). Interrupting the program (Ctrl+C) cancels the repair\n"
+        "after the position being tested; what was stored before stays.\n"
+        "Every failure prints one line on standard error.\n"
+        "Exit status 0 on success, 1 when the repair or the backup failed or was cancelled,\n"
+        "2 on a usage error.");
+    return help;
+}
 
 TOMXRepair *g_running = nullptr;
 std::atomic_bool g_backupCancel{false};
@@ -79,75 +90,61 @@ int fail(int status, const QString &message)
     return status;
 }
 
-int usageError(const QString &message, const char *usage = kUsageLine)
+// One line: what is wrong and the usage of the command.
+int usageError(const QString &message, const QString &usage = kRepairUsage)
 {
-    print(stderr, QStringLiteral("m4maint: ") + message);
-    std::fputs(usage, stderr);
+    print(stderr, QStringLiteral("m4maint: ") + message + QStringLiteral(" (") + usage + QLatin1Char(')'));
     return 2;
 }
 
-struct Arguments {
-    QStringList positional;
-    QString from, to;
-    bool fromGiven = false, toGiven = false, test = false;
-};
+const QString kFrom = QStringLiteral("--from"), kTo = QStringLiteral("--to"), kTest = QStringLiteral("--test"),
+              kStore = QStringLiteral("--store");
 
-// Empty on success, otherwise what is wrong.
-QString parseRepair(const QStringList &args, Arguments &a)
+QList<TOptionDef> optionsOf(const QString &command)
 {
-    struct Option { const char *name; QString *value; bool *given; };
-    const Option options[] = {{"--from", &a.from, &a.fromGiven}, {"--to", &a.to, &a.toGiven}};
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--test")) {
-            if (a.test)
-                return QStringLiteral("--test given twice");
-            a.test = true;
-            continue;
-        }
-        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            a.positional << arg;
-            continue;
-        }
-        const Option *match = nullptr;
-        QString value;
-        bool inlineValue = false;
-        for (const Option &o : options) {
-            const QString name = QLatin1String(o.name);
-            if (arg == name) {
-                match = &o;
-            } else if (arg.startsWith(name + QLatin1Char('='))) {
-                match = &o;
-                value = arg.mid(name.size() + 1);
-                inlineValue = true;
-            }
-            if (match)
-                break;
-        }
-        if (!match)
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
-        if (*match->given)
-            return QStringLiteral("%1 given twice").arg(QLatin1String(match->name));
-        if (!inlineValue) {
-            if (i + 1 >= args.size())
-                return QStringLiteral("%1 needs a value").arg(QLatin1String(match->name));
-            value = args.at(++i);
-        }
-        *match->value = value;
-        *match->given = true;
-    }
-    if (a.positional.size() < 2)
-        return QStringLiteral("repair needs what to repair: gps or motor");
-    if (a.positional.at(1) != QLatin1String("gps") && a.positional.at(1) != QLatin1String("motor"))
-        return QStringLiteral("unknown repair \"%1\" (gps or motor)").arg(a.positional.at(1));
-    if (a.positional.size() > 2)
-        return QStringLiteral("unexpected argument \"%1\"").arg(a.positional.at(2));
-    for (const Option &o : options)
-        if (!*o.given)
-            return QStringLiteral("%1 is missing").arg(QLatin1String(o.name));
+    if (command == QLatin1String("repair"))
+        return {{kFrom, true}, {kTo, true}, {kTest, false}};
+    if (command == QLatin1String("backup") || command == QLatin1String("backups"))
+        return {{kStore, true}};
+    return {{kFrom, true}, {kTo, true}, {kTest, false}, {kStore, true}};
+}
+
+// Empty when no option is given twice, otherwise what is wrong.
+QString givenTwice(const TParsedArguments &parsed, const QList<TOptionDef> &options)
+{
+    for (const TOptionDef &o : options)
+        if (parsed.count(o.Name) > 1)
+            return o.Name + QStringLiteral(" given twice");
     return {};
 }
 
+struct Arguments {
+    QString kind;
+    QString from, to;
+    bool test = false;
+};
+
+// Empty on success, otherwise what is wrong.
+QString parseRepair(const TParsedArguments &parsed, Arguments &a)
+{
+    const QStringList &positional = parsed.Positional;
+    if (positional.size() < 2)
+        return QStringLiteral("repair needs what to repair: gps or motor");
+    a.kind = positional.at(1);
+    if (a.kind != QLatin1String("gps") && a.kind != QLatin1String("motor"))
+        return QStringLiteral("unknown repair \"%1\" (gps or motor)").arg(a.kind);
+    if (positional.size() > 2)
+        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(2));
+    if (const QString twice = givenTwice(parsed, optionsOf(QStringLiteral("repair"))); !twice.isEmpty())
+        return twice;
+    for (const QString &o : {kFrom, kTo})
+        if (!parsed.isSet(o))
+            return o + QStringLiteral(" is missing");
+    a.from = parsed.value(kFrom);
+    a.to = parsed.value(kTo);
+    a.test = parsed.isSet(kTest);
+    return {};
+}
 
 int repair(const Arguments &a)
 {
@@ -178,7 +175,7 @@ int repair(const Arguments &a)
     }
 
     TRepairOptions options;
-    options.Pass = a.positional.at(1) == QLatin1String("gps") ? TRepairPass::GPSFix : TRepairPass::MotorFix;
+    options.Pass = a.kind == QLatin1String("gps") ? TRepairPass::GPSFix : TRepairPass::MotorFix;
     options.Start = TDateTime::fromDate(from->year(), from->month(), from->day());
     options.End = TDateTime::fromDate(to->year(), to->month(), to->day());
     options.TestMode = a.test;
@@ -201,46 +198,18 @@ int repair(const Arguments &a)
     return result.Completed ? 0 : 1;
 }
 
-// The backup folder of --store DIR (args after the command), or the console's one.
-QString parseStore(const QStringList &args, QString &store, QString &dataDirError)
+// A folder not made yet holds no backups; a chosen one must exist.
+int backups(const QString &store, bool chosen)
 {
-    bool given = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        QString value;
-        if (arg == QLatin1String("--store")) {
-            if (i + 1 >= args.size())
-                return QStringLiteral("--store needs a value");
-            value = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--store="))) {
-            value = arg.mid(8);
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
-        } else {
-            return QStringLiteral("unexpected argument \"%1\"").arg(arg);
-        }
-        if (given)
-            return QStringLiteral("--store given twice");
-        if (value.isEmpty())
-            return QStringLiteral("--store needs a folder");
-        given = true;
-        store = value;
-    }
-    if (!given)
-        store = BackupStorePath(DataDirPath(), &dataDirError);
-    return {};
-}
-
-int backups(const QString &store)
-{
+    if (!chosen && !QFileInfo::exists(store))
+        return 0;
     bool ok = true;
     const QList<TBackupFile> files = ListBackups(store, &ok);
     if (!ok)
-        return fail(1, QStringLiteral("%1: cannot read the backup folder").arg(store));
+        return fail(1, store + QStringLiteral(": cannot read the backup folder"));
     for (const TBackupFile &f : files)
-        print(stdout, QStringLiteral("%1\t%2\t%3")
-                          .arg(f.FileName, f.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                               QString::number(f.Size)));
+        print(stdout, f.FileName + QLatin1Char('\t') + f.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          + QLatin1Char('\t') + QString::number(f.Size));
     return 0;
 }
 
@@ -256,7 +225,7 @@ int backup(const QString &store)
     if (dump.isEmpty())
         return fail(1, QStringLiteral("no dump program (mariadb-dump or mysqldump) found"));
     if (!QDir().mkpath(store))
-        return fail(1, QStringLiteral("%1: cannot create the backup folder").arg(store));
+        return fail(1, store + QStringLiteral(": cannot create the backup folder"));
     const TBackupJob job = BackupJobFor(connection, store, dump);
     std::signal(SIGINT, interrupted);
     std::signal(SIGTERM, interrupted);
@@ -278,43 +247,45 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Failures are told in one line below, not by the layers' logging.
     QLoggingCategory::setFilterRules(QStringLiteral("m4.*=false"));
+    const TProgramHelp help = maintHelp();
     const QStringList args = app.arguments().mid(1);
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--version")) {
-            std::fputs("m4maint (Marivel 4 Administrator) " M4_VERSION_TEXT "\n", stdout);
-            return 0;
-        }
-    }
-    QString command;
-    for (const QString &arg : args) {
-        if (!arg.startsWith(QLatin1Char('-'))) {
-            command = arg;
-            break;
-        }
-    }
+    // The command decides which options there are; they may stand before it.
+    const TParsedArguments any = ParseArguments(args, optionsOf(QString()));
+    const QString command = any.Positional.value(0);
+    const QString usage = command == QLatin1String("repair") ? kRepairUsage
+                          : command == QLatin1String("backup") || command == QLatin1String("backups") ? kBackupUsage
+                                                                                                       : kAnyUsage;
+    const TParsedArguments parsed = usage == kAnyUsage ? any : ParseArguments(args, optionsOf(command));
+    if (const std::optional<int> status = AnswerHelpOrVersion(help, parsed))
+        return *status;
+    if (parsed.Result == TParsedArguments::Error)
+        return usageError(parsed.ErrorText, usage);
     if (command.isEmpty())
-        return usageError(args.isEmpty() ? QStringLiteral("no command (repair, backup or backups)")
-                                         : QStringLiteral("unknown option \"%1\"").arg(args.first()));
-    if (command == QLatin1String("backup") || command == QLatin1String("backups")) {
-        if (args.first() != command)
-            return usageError(QStringLiteral("unknown option \"%1\"").arg(args.first()), kBackupUsageLine);
-        QString store, storeError;
-        if (const QString error = parseStore(args, store, storeError); !error.isEmpty())
-            return usageError(error, kBackupUsageLine);
-        if (!storeError.isEmpty() && !QFileInfo(store).isDir())
-            return fail(1, storeError);
-        return command == QLatin1String("backup") ? backup(store) : backups(store);
+        return usageError(QStringLiteral("no command (repair, backup or backups)"), usage);
+    if (usage == kAnyUsage)
+        return usageError(QStringLiteral("unknown command \"%1\" (repair, backup or backups)").arg(command), usage);
+
+    if (command == QLatin1String("repair")) {
+        Arguments a;
+        if (const QString error = parseRepair(parsed, a); !error.isEmpty())
+            return usageError(error);
+        return repair(a);
     }
-    if (command != QLatin1String("repair"))
-        return usageError(QStringLiteral("unknown command \"%1\" (repair, backup or backups)").arg(command));
-    Arguments a;
-    if (const QString error = parseRepair(args, a); !error.isEmpty())
-        return usageError(error);
-    if (a.positional.first() != QLatin1String("repair"))
-        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(a.positional.first()));
-    return repair(a);
+    if (parsed.Positional.size() > 1)
+        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional.at(1)), usage);
+    if (const QString twice = givenTwice(parsed, optionsOf(command)); !twice.isEmpty())
+        return usageError(twice, usage);
+    const bool chosen = parsed.isSet(kStore);
+    if (chosen && parsed.value(kStore).isEmpty())
+        return usageError(QStringLiteral("--store needs a folder"), usage);
+    if (command == QLatin1String("backups"))
+        return backups(chosen ? parsed.value(kStore) : ConfiguredBackupStorePath(DataDirPath()), chosen);
+    QString store = parsed.value(kStore);
+    if (!chosen) {
+        QString error;
+        store = BackupStorePath(DataDirPath(), &error);
+        if (!error.isEmpty() && !QFileInfo(store).isDir())
+            return fail(1, error);
+    }
+    return backup(store);
 }

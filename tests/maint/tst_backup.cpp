@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 class TestBackup : public QObject {
     Q_OBJECT
@@ -35,14 +37,14 @@ private slots:
     void failedRunLeavesNothing_data();
     void failedRunLeavesNothing();
     void cancelLeavesNothing();
+    void liveRunsTmpIsLeftAlone();
+    void backupWrittenMeanwhileIsKept();
 
 private:
     TBackupJob job() const;
     QString script(const QString &name, const QString &body) const;
     void touch(const QString &path, const QByteArray &content = QByteArray()) const;
     QStringList storeFiles() const;
-    QString restoreInto(const QString &bkp, const QString &database);
-    QString tableSignature(const QString &database);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_store;
@@ -57,12 +59,6 @@ QString dumpProgram()
 {
     const QString p = QStandardPaths::findExecutable(QStringLiteral("mariadb-dump"));
     return p.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("mysqldump")) : p;
-}
-
-QString clientProgram()
-{
-    const QString p = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
-    return p.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("mysql")) : p;
 }
 } // namespace
 
@@ -123,52 +119,6 @@ void TestBackup::touch(const QString &path, const QByteArray &content) const
 QStringList TestBackup::storeFiles() const
 {
     return QDir(m_store).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// Decompresses bkp with bunzip2 and loads it with the client into a new database.
-QString TestBackup::restoreInto(const QString &bkp, const QString &database)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("bunzip2"), {QStringLiteral("-c"), bkp});
-    if (!unzip.waitForFinished(-1) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
-        return QStringLiteral("bunzip2: ") + QString::fromLocal8Bit(unzip.readAllStandardError());
-    const QByteArray text = unzip.readAllStandardOutput();
-    M4TestDB::exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(database));
-    const TBackupJob j = job();
-    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--user=root")};
-    if (!j.Socket.isEmpty())
-        args << QStringLiteral("--protocol=SOCKET") << QStringLiteral("--socket=") + j.Socket;
-    else
-        args << QStringLiteral("--host=") + j.Host << QStringLiteral("--port=%1").arg(j.Port);
-    args << database;
-    QProcess client;
-    client.start(clientProgram(), args);
-    client.write(text);
-    client.closeWriteChannel();
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        return QStringLiteral("client: ") + QString::fromLocal8Bit(client.readAllStandardError());
-    return QString();
-}
-
-// Every table with its row count and checksum.
-QString TestBackup::tableSignature(const QString &database)
-{
-    TOMXDirQuery q(M4TestDB::conn());
-    q.SQL = QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=\"%1\" ORDER BY TABLE_NAME")
-                .arg(EscapeSQL(database));
-    q.Open();
-    QStringList tables;
-    for (int i = 0; i < q.RecordCount; ++i, q.Next())
-        tables << q.FieldByIndex(0);
-    QStringList parts;
-    for (const QString &t : tables) {
-        const QString count = M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(database, t));
-        TOMXDirQuery c(M4TestDB::conn());
-        c.SQL = QStringLiteral("CHECKSUM TABLE `%1`.`%2` EXTENDED").arg(database, t);
-        c.Open();
-        parts << QStringLiteral("%1:%2:%3").arg(t, count, c.FieldByIndex(1));
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 void TestBackup::numbering_data()
@@ -377,9 +327,9 @@ void TestBackup::backupReloadsIntoFreshDatabase()
     QCOMPARE(lastWritten, r.FileBytes);
 
     const QString copy = M4TestDB::databaseName() + QStringLiteral("_r");
-    const QString problem = restoreInto(r.Path, copy);
-    const QString original = tableSignature(M4TestDB::databaseName());
-    const QString restored = tableSignature(copy);
+    const QString problem = M4TestDB::restoreBackup(r.Path, copy);
+    const QString original = M4TestDB::tableSignature(M4TestDB::databaseName());
+    const QString restored = M4TestDB::tableSignature(copy);
     M4TestDB::exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(copy));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(original.contains(QStringLiteral("move:5000:")));
@@ -482,6 +432,48 @@ void TestBackup::cancelLeavesNothing()
     const QByteArray pid = f.readAll().trimmed();
     QVERIFY(!pid.isEmpty());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)));
+}
+
+void TestBackup::liveRunsTmpIsLeftAlone()
+{
+    // Another run's file of number 0, locked as a running backup holds it.
+    const QString live = m_store + QStringLiteral("/backup0000000.tmp");
+    touch(live, "half written");
+    const int fd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    TBackupJob j = job();
+    j.DumpProgram = script(QStringLiteral("standin"), QStringLiteral("echo 'CREATE TABLE t (a INT);'\n"
+                                                                      "echo '-- Dump completed on 2024-01-01  8:00:00'"));
+    const TBackupResult r = RunBackup(j, {}, noCancel);
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(QFileInfo(r.Path).fileName(), QStringLiteral("backup0000001.bkp"));
+    QCOMPARE(storeFiles(), (QStringList{"backup0000000.tmp", "backup0000001.bkp"}));
+    QFile f(live);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("half written"));
+}
+
+void TestBackup::backupWrittenMeanwhileIsKept()
+{
+    // Another program writes number 0 while this run dumps into it.
+    TBackupJob j = job();
+    j.DumpProgram = script(QStringLiteral("standin"), QStringLiteral("printf other > '%1/backup0000000.bkp'\n"
+                                                                      "echo 'CREATE TABLE t (a INT);'\n"
+                                                                      "echo '-- Dump completed on 2024-01-01  8:00:00'")
+                                                          .arg(m_store));
+    const TBackupResult r = RunBackup(j, {}, noCancel);
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(QFileInfo(r.Path).fileName(), QStringLiteral("backup0000001.bkp"));
+    QCOMPARE(storeFiles(), (QStringList{"backup0000000.bkp", "backup0000001.bkp"}));
+    QFile f(m_store + QStringLiteral("/backup0000000.bkp"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("other"));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

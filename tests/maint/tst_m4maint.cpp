@@ -3,7 +3,9 @@
 #include "m4testdb.h"
 #include "m4testtext.h"
 #include "m4version.h"
+#include "maint/omxcBackup.h"
 #include "maint/omxcRepair.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,50 +99,86 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("usage");
+        const QString repair = "usage: m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]";
+        const QString backup = "usage: m4maint backup|backups [--store DIR]";
+        const QString any = "usage: m4maint repair|backup|backups [OPTION]...";
         const QStringList day = {"--from", "2024-03-01", "--to", "2024-03-02"};
-        QTest::newRow("nothing") << QStringList{} << "no command";
-        QTest::newRow("unknown command") << QStringList{"fix"} + day << "unknown command \"fix\"";
-        QTest::newRow("no kind") << QStringList{"repair"} + day << "repair needs what to repair: gps or motor";
-        QTest::newRow("unknown kind") << QStringList{"repair", "speed"} + day << "unknown repair \"speed\"";
-        QTest::newRow("no --to") << QStringList{"repair", "gps", "--from", "2024-03-01"} << "--to is missing";
+        QTest::newRow("nothing") << QStringList{} << "no command" << any;
+        QTest::newRow("unknown command") << QStringList{"fix"} + day << "unknown command \"fix\"" << any;
+        QTest::newRow("unknown option, no command") << QStringList{"--fix"} << "unrecognized option '--fix'" << any;
+        QTest::newRow("no kind") << QStringList{"repair"} + day << "repair needs what to repair: gps or motor" << repair;
+        QTest::newRow("unknown kind") << QStringList{"repair", "speed"} + day << "unknown repair \"speed\"" << repair;
+        QTest::newRow("no --to") << QStringList{"repair", "gps", "--from", "2024-03-01"} << "--to is missing" << repair;
         QTest::newRow("bad day") << QStringList{"repair", "motor", "--from", "2024-02-30", "--to", "2024-03-01"}
-                                 << "--from \"2024-02-30\" is not a day of the form YYYY-MM-DD";
+                                 << "--from \"2024-02-30\" is not a day of the form YYYY-MM-DD" << repair;
         QTest::newRow("from after to") << QStringList{"repair", "gps", "--from=2024-03-02", "--to=2024-03-01"}
-                                       << "--from 2024-03-02 is after --to 2024-03-01";
-        QTest::newRow("unknown option") << QStringList{"repair", "gps", "--fix"} + day << "unknown option \"--fix\"";
+                                       << "--from 2024-03-02 is after --to 2024-03-01" << repair;
+        QTest::newRow("unknown option") << QStringList{"repair", "gps", "--fix"} + day << "unrecognized option '--fix'"
+                                        << repair;
         QTest::newRow("value missing") << QStringList{"repair", "gps", "--from", "2024-03-01", "--to"}
-                                       << "--to needs a value";
+                                       << "option '--to' requires an argument" << repair;
         QTest::newRow("extra argument") << QStringList{"repair", "gps", "motor"} + day
-                                        << "unexpected argument \"motor\"";
+                                        << "unexpected argument \"motor\"" << repair;
+        QTest::newRow("--test twice") << QStringList{"--test", "repair", "gps", "--test"} + day << "--test given twice"
+                                      << repair;
+        QTest::newRow("backup's option to repair") << QStringList{"--store", "x", "repair", "gps"} + day
+                                                   << "unrecognized option '--store'" << repair;
+        QTest::newRow("repair's option to backup") << QStringList{"backup", "--to", "x"} << "unrecognized option '--to'"
+                                                   << backup;
+        QTest::newRow("folder missing") << QStringList{"backups", "--store"} << "option '--store' requires an argument"
+                                        << backup;
+        QTest::newRow("folder twice") << QStringList{"--store", "a", "backup", "--store=b"} << "--store given twice"
+                                      << backup;
+        QTest::newRow("empty folder") << QStringList{"backup", "--store="} << "--store needs a folder" << backup;
+        QTest::newRow("argument after backups") << QStringList{"backups", "now"} << "unexpected argument \"now\""
+                                                << backup;
     }
+    // One line: what is wrong and the command's usage.
     void usageErrors()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
+        QFETCH(QString, usage);
         const Outcome o = run(args);
         QCOMPARE(o.exitCode, 2);
         QVERIFY(o.out.isEmpty());
-        const QList<QByteArray> lines = o.err.split('\n');
-        QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines[0].startsWith("m4maint: " + message.toUtf8()), o.err.constData());
-        QCOMPARE(lines[1], QByteArray("usage: m4maint repair gps|motor --from YYYY-MM-DD --to YYYY-MM-DD [--test]"));
+        QCOMPARE(o.err.count('\n'), 1);
+        QVERIFY2(o.err.startsWith("m4maint: " + message.toUtf8()), o.err.constData());
+        QVERIFY2(o.err.endsWith(" (" + usage.toUtf8() + ")\n"), o.err.constData());
     }
 
-    void backupUsageErrors()
+    // Listing reads the settings and the folder only.
+    void listingWritesNothing_data()
     {
-        const QList<QPair<QStringList, QByteArray>> cases = {
-            {{"backup", "--to", "x"}, "unknown option \"--to\""},
-            {{"backups", "--store"}, "--store needs a value"},
-            {{"backup", "--store", "a", "--store=b"}, "--store given twice"},
-            {{"backups", "now"}, "unexpected argument \"now\""},
-        };
-        for (const auto &[args, message] : cases) {
-            const Outcome o = run(args);
-            QCOMPARE(o.exitCode, 2);
-            QVERIFY(o.out.isEmpty());
-            QVERIFY2(o.err.startsWith("m4maint: " + message + "\nusage: m4maint backup|backups [--store DIR]\n"),
-                     o.err.constData());
+        QTest::addColumn<QByteArray>("settings");   // veskbackup.ini, or none
+        QTest::newRow("no settings") << QByteArray();
+        QTest::newRow("a folder not made yet") << QByteArray("[Backup]\r\nStorePath=elsewhere/later\r\n");
+    }
+    void listingWritesNothing()
+    {
+        QFETCH(QByteArray, settings);
+        const QString ini = BackupSettingsFile(dataDir());
+        if (!settings.isEmpty())
+            QVERIFY(writeFile(ini, settings));
+        const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Outcome o = run({"backups"});
+        QVERIFY2(o.exitCode == 0, o.err.constData());
+        QVERIFY(o.out.isEmpty());
+        QVERIFY(o.err.isEmpty());
+        QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 settings.isEmpty() ? QStringList() : QStringList{"veskbackup.ini"});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        if (!settings.isEmpty()) {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), settings);
         }
+        // A folder named on the command line must be there.
+        const Outcome missing = run({"backups", "--store", m_dir->filePath("nowhere")});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.startsWith("m4maint: " + m_dir->filePath("nowhere").toUtf8()), missing.err.constData());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("nowhere")));
     }
 
     // A backup of the test database into a chosen folder, listed afterwards; a dump that
@@ -158,7 +196,7 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.read(3) == "BZh");
 
-        o = run({"backups", "--store=" + store});
+        o = run({"--store=" + store, "backups"});
         QCOMPARE(o.exitCode, 0);
         const QList<QByteArray> fields = o.out.trimmed().split('\t');
         QCOMPARE(fields.size(), 3);
@@ -191,6 +229,54 @@ private slots:
         QCOMPARE(fields[2], QByteArray("3"));
     }
 
+    // The console's backup and one of m4maint (from cron) started together into the
+    // folder they share: two whole, different backups that both reload.
+    void backupsStartedTogether()
+    {
+        needServer();
+        QVERIFY(writeFile(dataDir() + "/veskdb.ini", testSettings()));
+        M4TestDB::exec("INSERT INTO cars (CarID, CarName) VALUES (7, 'Kamion Đakovo'), (8, 'Cisterna')");
+        M4TestDB::exec("INSERT INTO move (CarID, MoveTime, MoveX, MoveY, MoveSpeed) SELECT 7 + seq % 2, "
+                       "'2024-01-01' + INTERVAL seq SECOND, seq / 7, -seq / 3, seq % 130 FROM seq_1_to_20000");
+        // Each dump starts once both runs have made their file.
+        const QString gate = m_dir->filePath("gate");
+        QVERIFY(QDir().mkpath(gate));
+        const QString dump = m_dir->filePath("dump");
+        QVERIFY(writeFile(dump, ("#!/bin/sh\ntouch '" + gate + "/'$$\ni=0\n"
+                                 "while [ \"$(ls '" + gate + "' | wc -l)\" -lt 2 ] && [ $i -lt 600 ]; do\n"
+                                 "  sleep 0.05; i=$((i+1))\ndone\n"
+                                 "exec '" + BackupDumpProgram(dataDir(), QString()) + "' \"$@\"\n").toUtf8()));
+        QVERIFY(QFile::setPermissions(dump, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(TIniFile(BackupSettingsFile(dataDir())).WriteString("Backup", "DumpProgram", dump));
+
+        QProcess tool;
+        start(tool, {"backup"});
+        TBackupJob job = BackupJobFor(*M4TestDB::conn(), BackupStorePath(dataDir()), BackupDumpProgram(dataDir(), QString()));
+        job.Database = M4TestDB::databaseName();
+        const std::atomic_bool noCancel{false};
+        const TBackupResult window = RunBackup(job, {}, noCancel);
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(QDir(gate).entryList(QDir::Files).size(), 2);
+        QVERIFY2(window.Ok, qPrintable(window.Error));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        const QString toolPath = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+        QVERIFY(toolPath != window.Path);
+        const QString store = dataDir() + "/backup";
+        QCOMPARE(QDir(store).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({"backup0000000.bkp", "backup0000001.bkp"}));
+
+        const QString original = M4TestDB::tableSignature(M4TestDB::databaseName());
+        QVERIFY(original.contains("move:20000:"));
+        for (const QString &bkp : {window.Path, toolPath}) {
+            const QString copy = M4TestDB::databaseName() + "_r";
+            const QString problem = M4TestDB::restoreBackup(bkp, copy);
+            const QString restored = M4TestDB::tableSignature(copy);
+            M4TestDB::exec("DROP DATABASE IF EXISTS `" + copy + "`");
+            QVERIFY2(problem.isEmpty(), qPrintable(bkp + ": " + problem));
+            QCOMPARE(restored, original);
+        }
+    }
+
     void noSettings()
     {
         const Outcome o = run({"repair", "gps", "--from", "2024-03-05", "--to", "2024-03-05", "--test"});
@@ -215,7 +301,11 @@ private slots:
         QVERIFY(o.err.isEmpty());
         const QStringList gps = {"Vehicle: Kamion Đakovo Pos: " + position("2024-03-05 08:00:10"),
                                  "Vehicle: Kamion Đakovo Pos: " + position("2024-03-05 08:00:20"),
-                                 "Operation completed successfully", "Removed 2 positions"};
+                                 "Operation completed successfully", "Would remove 2 positions"};
+        QCOMPARE(texts(o.out), QStringList{"Started GPS fix operation [Test mode]"} + gps);
+        // The same with the options first.
+        o = run({"--test", "--from", "2024-03-05", "--to=2024-03-05", "repair", "gps"});
+        QVERIFY2(o.exitCode == 0, o.err.constData());
         QCOMPARE(texts(o.out), QStringList{"Started GPS fix operation [Test mode]"} + gps);
         QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM move"), QStringLiteral("4"));
         QVERIFY(!QFile::exists(log));
@@ -223,7 +313,7 @@ private slots:
         // The period misses the positions.
         o = run({"repair", "gps", "--from", "2024-03-06", "--to=2024-03-07", "--test"});
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(texts(o.out).mid(1), QStringList({"Operation completed successfully", "Removed 0 positions"}));
+        QCOMPARE(texts(o.out).mid(1), QStringList({"Operation completed successfully", "Would remove 0 positions"}));
 
         o = run({"repair", "motor", "--from", "2024-03-01", "--to", "2024-03-05"});
         QVERIFY2(o.exitCode == 0, o.err.constData());
@@ -287,7 +377,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(texts(out + p.readAllStandardOutput()),
-                 QStringList({"Started GPS fix operation [Test mode]", "Canceled by user", "Removed 0 positions"}));
+                 QStringList({"Started GPS fix operation [Test mode]", "Canceled by user", "Would remove 0 positions"}));
     }
 
 private:

@@ -157,12 +157,12 @@ void TestMaintain::testThroughTheButtons_data()
                                     << QStringList{"Started GPS fix operation [Test mode]",
                                                    "Vehicle: Kamion Đakovo Pos: " + positionText("2024-03-05 08:00:10"),
                                                    "Vehicle: Kamion Đakovo Pos: " + positionText("2024-03-05 08:00:20"),
-                                                   "Operation completed successfully", "Removed 2 positions"};
+                                                   "Operation completed successfully", "Would remove 2 positions"};
     QTest::newRow("Motor fix") << "rbMotorFix"
                                << QStringList{"Started Motor fix operation [Test mode]",
                                               "Vehicle: Kamion Đakovo Motor ON inserted: "
                                                   + positionText("2024-03-05 08:00:10"),
-                                              "Operation completed successfully", "Inserted 1 motor on records"};
+                                              "Operation completed successfully", "Would insert 1 motor on records"};
 }
 
 void TestMaintain::testThroughTheButtons()
@@ -314,7 +314,7 @@ void TestMaintain::databaseErrorBackToIdle()
     // Usable again.
     child<QPushButton>(frm.get(), "btnTest")->click();
     waitIdle(frm.get());
-    QCOMPARE(memoTexts(frm.get()).last(), QStringLiteral("Removed 2 positions"));
+    QCOMPARE(memoTexts(frm.get()).last(), QStringLiteral("Would remove 2 positions"));
 }
 
 void TestMaintain::openedByTheMainWindow()

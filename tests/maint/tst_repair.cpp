@@ -217,7 +217,7 @@ void TestRepair::gpsPass()
     QCOMPARE(test.result.Count, int(removed.size()));
     QCOMPARE(test.lines, QStringList({"Started GPS fix operation [Test mode]"}) + expected
                              + QStringList({"Operation completed successfully",
-                                            QStringLiteral("Removed %1 positions").arg(removed.size())}));
+                                            QStringLiteral("Would remove %1 positions").arg(removed.size())}));
     QCOMPARE(moveTimes(1), before);
     QVERIFY(log.data().isEmpty());
 
@@ -317,7 +317,9 @@ void TestRepair::motorPass()
         for (int i : at)
             l << QStringLiteral("Vehicle: Bravo Motor ON inserted: ") + positionText(track[i].time);
         return l + QStringList{"Operation completed successfully",
-                               QStringLiteral("Inserted %1 motor on records").arg(at.size())};
+                               (test ? QStringLiteral("Would insert %1 motor on records")
+                                     : QStringLiteral("Inserted %1 motor on records"))
+                                   .arg(at.size())};
     };
 
     const Outcome test = run(TRepairPass::MotorFix, true);
@@ -437,7 +439,7 @@ void TestRepair::cancel()
     QCOMPARE(o.lines, QStringList({"Started GPS fix operation [Test mode]",
                                    "Vehicle: Alfa Pos: " + positionText("08:00:10"),
                                    "Vehicle: Alfa Pos: " + positionText("08:00:20"), "Canceled by user",
-                                   "Removed 2 positions"}));
+                                   "Would remove 2 positions"}));
 }
 
 void TestRepair::longVehicleAndCancel()
@@ -491,7 +493,7 @@ void TestRepair::databaseErrors()
         QVERIFY(!o.result.Completed);
         QVERIFY2(o.result.ErrorText.contains(QStringLiteral("move' doesn't exist")), qPrintable(o.result.ErrorText));
         QCOMPARE(o.lines, QStringList({"Started GPS fix operation [Test mode]",
-                                       "Operation failed: " + o.result.ErrorText, "Removed 0 positions"}));
+                                       "Operation failed: " + o.result.ErrorText, "Would remove 0 positions"}));
     }
     {
         // The engine records vanish after the first vehicle: its record stays, the pass ends.

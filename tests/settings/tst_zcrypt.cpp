@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <sys/stat.h>
 
 // Containers built here byte by byte from the layout, independently of the module.
 namespace {
@@ -96,6 +97,8 @@ private slots:
 
     void tool_data();
     void tool();
+    void decryptedFileIsPrivate_data();
+    void decryptedFileIsPrivate();
     void toolWritesSettingsTheConsoleReads();
 
 private:
@@ -389,39 +392,58 @@ void TestZCrypt::tool_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("password");   // MARIVEL4_CONTAINER_PASSWORD, or none
+    QTest::addColumn<QByteArray>("input");   // standard input
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("output");     // on stdout after success, after "zcrypt: " on stderr after a failure
     QTest::addColumn<QString>("written");    // file expected to equal "plain" afterwards
-    QTest::newRow("encrypt") << QStringList{"encrypt", "plain", "out"} << "" << 0 << "Crypted!" << "";
-    QTest::newRow("decrypt, own password") << QStringList{"decrypt", "box", "out", "--password", "pw"} << "" << 0
-                                           << "Decrypted!" << "out";
-    QTest::newRow("decrypt, --password=") << QStringList{"decrypt", "--password=pw", "box", "out"} << "" << 0
-                                          << "Decrypted!" << "out";
-    QTest::newRow("decrypt, password from environment") << QStringList{"decrypt", "box", "out"} << "pw" << 0
-                                                        << "Decrypted!" << "out";
-    QTest::newRow("decrypt, default password") << QStringList{"decrypt", "box", "out"} << "" << 1
+    QTest::newRow("encrypt") << QStringList{"encrypt", "plain", "out"} << "" << QByteArray() << 0 << "Crypted!" << "";
+    QTest::newRow("decrypt, own password") << QStringList{"decrypt", "box", "out", "--password", "pw"} << ""
+                                           << QByteArray() << 0 << "Decrypted!" << "out";
+    QTest::newRow("decrypt, --password=") << QStringList{"decrypt", "--password=pw", "box", "out"} << ""
+                                          << QByteArray() << 0 << "Decrypted!" << "out";
+    QTest::newRow("decrypt, password from environment") << QStringList{"decrypt", "box", "out"} << "pw" << QByteArray()
+                                                        << 0 << "Decrypted!" << "out";
+    QTest::newRow("decrypt, password file") << QStringList{"decrypt", "--password-file", "pwfile", "box", "out"} << ""
+                                            << QByteArray() << 0 << "Decrypted!" << "out";
+    QTest::newRow("decrypt, password on standard input")
+        << QStringList{"decrypt", "box", "out", "--password-file", "-"} << "" << QByteArray("pw\nnot this\n") << 0
+        << "Decrypted!" << "out";
+    QTest::newRow("encrypt, password on standard input without a line end")
+        << QStringList{"encrypt", "plain", "out", "--password-file=-"} << "pw" << QByteArray("other") << 0 << "Crypted!"
+        << "";
+    QTest::newRow("decrypt, default password") << QStringList{"decrypt", "box", "out"} << "" << QByteArray() << 1
                                                << "Bad password." << "";
-    QTest::newRow("wrong password") << QStringList{"decrypt", "box", "out", "--password", "nope"} << "" << 1
-                                    << "Bad password." << "";
-    QTest::newRow("plain file") << QStringList{"decrypt", "plain", "out"} << "" << 1
+    QTest::newRow("wrong password") << QStringList{"decrypt", "box", "out", "--password", "nope"} << "" << QByteArray()
+                                    << 1 << "Bad password." << "";
+    QTest::newRow("plain file") << QStringList{"decrypt", "plain", "out"} << "" << QByteArray() << 1
                                 << "It's not Zeos crypted file." << "";
-    QTest::newRow("missing file") << QStringList{"encrypt", "missing", "out"} << "" << 1
+    QTest::newRow("missing file") << QStringList{"encrypt", "missing", "out"} << "" << QByteArray() << 1
                                   << "File doesn't exist." << "";
-    QTest::newRow("empty password") << QStringList{"encrypt", "plain", "out", "--password", ""} << "" << 1
-                                    << "Key not specified." << "";
-    QTest::newRow("no arguments") << QStringList{} << "" << 2 << "" << "";
-    QTest::newRow("unknown command") << QStringList{"scramble", "plain", "out"} << "" << 2 << "" << "";
-    QTest::newRow("missing output") << QStringList{"encrypt", "plain"} << "" << 2 << "" << "";
-    QTest::newRow("extra argument") << QStringList{"encrypt", "plain", "out", "more"} << "" << 2 << "" << "";
-    QTest::newRow("password without value") << QStringList{"encrypt", "plain", "out", "--password"} << "" << 2
-                                            << "" << "";
-    QTest::newRow("unknown option") << QStringList{"encrypt", "plain", "out", "--force"} << "" << 2 << "" << "";
+    QTest::newRow("empty password") << QStringList{"encrypt", "plain", "out", "--password", ""} << "" << QByteArray()
+                                    << 1 << "Key not specified." << "";
+    QTest::newRow("empty standard input") << QStringList{"decrypt", "box", "out", "--password-file", "-"} << "pw"
+                                          << QByteArray() << 1 << "Key not specified." << "";
+    QTest::newRow("missing password file") << QStringList{"decrypt", "box", "out", "--password-file", "nofile"} << ""
+                                           << QByteArray() << 1 << "nofile: No such file or directory" << "";
+    QTest::newRow("no arguments") << QStringList{} << "" << QByteArray() << 2 << "" << "";
+    QTest::newRow("unknown command") << QStringList{"scramble", "plain", "out"} << "" << QByteArray() << 2 << "" << "";
+    QTest::newRow("missing output") << QStringList{"encrypt", "plain"} << "" << QByteArray() << 2 << "" << "";
+    QTest::newRow("extra argument") << QStringList{"encrypt", "plain", "out", "more"} << "" << QByteArray() << 2 << ""
+                                    << "";
+    QTest::newRow("password without value") << QStringList{"encrypt", "plain", "out", "--password"} << ""
+                                            << QByteArray() << 2 << "" << "";
+    QTest::newRow("both password options") << QStringList{"decrypt", "box", "out", "--password", "pw",
+                                                          "--password-file", "pwfile"}
+                                           << "" << QByteArray() << 2 << "" << "";
+    QTest::newRow("unknown option") << QStringList{"encrypt", "plain", "out", "--force"} << "" << QByteArray() << 2
+                                    << "" << "";
 }
 
 void TestZCrypt::tool()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, password);
+    QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, written);
@@ -431,6 +453,7 @@ void TestZCrypt::tool()
     const QByteArray plain = pattern(2000);
     QVERIFY(writeAll(path("plain"), plain));
     QVERIFY(writeAll(path("box"), referenceContainer(plain, "pw", scrambledRandom())));
+    QVERIFY(writeAll(path("pwfile"), "pw\r\nsecond line\n"));
 
     QProcess p;
     p.setWorkingDirectory(m_dir->path());
@@ -440,25 +463,67 @@ void TestZCrypt::tool()
         env.insert("MARIVEL4_CONTAINER_PASSWORD", password);
     p.setProcessEnvironment(env);
     p.start(zcrypt, args);
+    p.write(input);
+    p.closeWriteChannel();
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitCode);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     if (exitCode == 2) {
         QVERIFY(out.isEmpty());
-        QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains("usage: zcrypt"));
+        QVERIFY(err.contains("usage: zcrypt"));
+    } else if (exitCode == 1) {
+        QVERIFY(out.isEmpty());
+        QCOMPARE(err, "zcrypt: " + output + '\n');
     } else {
-        QCOMPARE(out, output);
+        QCOMPARE(out, output + '\n');
+        QVERIFY2(err.isEmpty(), qPrintable(err));
     }
     if (!written.isEmpty())
         QCOMPARE(readAll(path(written)), plain);
     else if (output != "Crypted!")
         QVERIFY(!QFileInfo::exists(path("out")));
     if (output == "Crypted!") {
+        const QString used = !input.isEmpty() ? QString::fromUtf8(input) : ContainerPassword();
         QByteArray back;
-        QCOMPARE(DecryptBytes(readAll(path("out")), ContainerPassword(), back), QString("Decrypted!"));
+        QCOMPARE(DecryptBytes(readAll(path("out")), used, back), QString("Decrypted!"));
         QCOMPARE(back, plain);
     }
+    // Nothing but the written file is left behind.
+    QStringList expected{"box", "plain", "pwfile"};
+    if (QFileInfo::exists(path("out")))
+        expected.insert(1, "out");
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestZCrypt::decryptedFileIsPrivate_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new file") << false;
+    QTest::newRow("over a file others can read") << true;
+}
+
+void TestZCrypt::decryptedFileIsPrivate()
+{
+    QFETCH(bool, existing);
+    const mode_t mask = ::umask(022);
+    struct Restore {
+        mode_t mask;
+        ~Restore() { ::umask(mask); }
+    } restore{mask};
+    QVERIFY(writeAll(path("box"), referenceContainer("Password=tajna", "pw", identityRandom())));
+    if (existing) {
+        QVERIFY(writeAll(path("out"), "old"));
+        QVERIFY(QFile::setPermissions(path("out"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    QCOMPARE(DecryptFile(path("box"), path("out"), "pw"), QString("Decrypted!"));
+    QCOMPARE(readAll(path("out")), QByteArray("Password=tajna"));
+    struct stat st{};
+    QCOMPARE(::stat(QFile::encodeName(path("out")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"box", "out"}));
 }
 
 void TestZCrypt::toolWritesSettingsTheConsoleReads()

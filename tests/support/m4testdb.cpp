@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 #include <cstdlib>
@@ -156,4 +158,54 @@ bool M4TestDB::killConnection(TZConnection *victim)
         return value(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=") + id)
                == QLatin1String("0");
     }, 10000);
+}
+
+QString M4TestDB::restoreBackup(const QString &bkp, const QString &database)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("bunzip2"), {QStringLiteral("-c"), bkp});
+    if (!unzip.waitForFinished(-1) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
+        return QStringLiteral("bunzip2: ") + QString::fromLocal8Bit(unzip.readAllStandardError());
+    const QByteArray text = unzip.readAllStandardOutput();
+    exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(database));
+    TZConnection c;
+    configure(c, database);
+    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--user=") + c.User};
+    if (!c.Password.isEmpty())
+        args << QStringLiteral("--password=") + c.Password;
+    if (!c.Socket.isEmpty())
+        args << QStringLiteral("--protocol=SOCKET") << QStringLiteral("--socket=") + c.Socket;
+    else
+        args << QStringLiteral("--host=") + c.HostName << QStringLiteral("--port=%1").arg(c.Port);
+    args << database;
+    QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty())
+        client = QStandardPaths::findExecutable(QStringLiteral("mysql"));
+    QProcess p;
+    p.start(client, args);
+    p.write(text);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("client: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return QString();
+}
+
+QString M4TestDB::tableSignature(const QString &database)
+{
+    TOMXDirQuery q(conn());
+    q.SQL = QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=\"%1\" ORDER BY TABLE_NAME")
+                .arg(EscapeSQL(database));
+    q.Open();
+    QStringList tables;
+    for (int i = 0; i < q.RecordCount; ++i, q.Next())
+        tables << q.FieldByIndex(0);
+    QStringList parts;
+    for (const QString &t : tables) {
+        const QString count = value(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(database, t));
+        TOMXDirQuery c(conn());
+        c.SQL = QStringLiteral("CHECKSUM TABLE `%1`.`%2` EXTENDED").arg(database, t);
+        c.Open();
+        parts << QStringLiteral("%1:%2:%3").arg(t, count, c.FieldByIndex(1));
+    }
+    return parts.join(QLatin1Char(' '));
 }

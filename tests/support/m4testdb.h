@@ -23,6 +23,11 @@ public:
     static void configure(TZConnection &c, const QString &database);
     // Runs an SQL script file (statements separated by ';' at line ends) on conn().
     static void runScript(const QString &path);
+    // Unpacks a backup (bzip2 dump) and loads it with the command-line client into the new
+    // database; empty text on success, else what failed.
+    static QString restoreBackup(const QString &bkp, const QString &database);
+    // Every table of database with its row count and checksum.
+    static QString tableSignature(const QString &database);
     // Kills victim's server connection from conn() (KILL, as an administrator or the
     // server's idle timeout would) and waits until the server has dropped it.
     static bool killConnection(TZConnection *victim);
