@@ -392,8 +392,8 @@ void TZConnection::prepareWrite()
     }
     if (m_idLocksLost) {
         m_idLocksLost = false;
-        setError(QStringLiteral("The connection to the database was lost and with it the lock of a new ID; "
-                                "take a new ID"),
+        setError(QStringLiteral("The connection to the database was lost and with it the lock of a new ID "
+                                "or of a check; take a new ID and check again"),
                  CR_SERVER_GONE_ERROR);
         throw EDatabaseError(m_lastError, m_lastCode);
     }

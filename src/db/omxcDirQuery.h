@@ -27,8 +27,8 @@ struct st_mysql_res;
 // connection lost (reads empty and failed, writes raise) until a later statement
 // succeeds. While a transaction is open nothing reconnects: the transaction is gone
 // with the connection, so reads fail and writes raise until its guard ends (see
-// omxcGuards.h). A NewID lock is gone with the connection too: the next write after
-// the reconnect raises instead of storing a row under an ID no longer locked.
+// omxcGuards.h). A NewID or TNamedLock lock is gone with the connection too: the next
+// write after the reconnect raises instead of storing a row its lock no longer covers.
 class TZConnection {
 public:
     TZConnection();
@@ -84,11 +84,12 @@ private:
     int m_txDepth = 0;
     bool m_txLost = false;
     bool m_txRollbackOnly = false;
-    QSet<QString> m_idLocks;   // NewID lock names held by this session
+    QSet<QString> m_idLocks;   // NewID and TNamedLock lock names held by this session
     bool m_idLocksLost = false;
 
     friend class TOMXDirQuery;
     friend class TTransaction;
+    friend class TNamedLock;
     friend int NewID(TZConnection *, const QString &, const QString &, int);
     friend void ReleaseID(TZConnection *, const QString &, int);
     void noteError();

@@ -46,3 +46,60 @@ void TNewID::release()
     m_held = false;
     ReleaseID(m_connection, m_table, m_id);
 }
+
+QString TNamedLock::serverName(const TZConnection *connection, const QString &name)
+{
+    return EscapeSQL(connection->Database) + QLatin1Char('.') + name;
+}
+
+TNamedLock::TNamedLock(TZConnection *connection, const QString &name, int timeoutSeconds)
+    : m_connection(connection)
+{
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("Not connected to the database"));
+    m_lock = serverName(connection, name);
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT GET_LOCK(\"") + m_lock + QStringLiteral("\",") + QString::number(timeoutSeconds)
+            + QLatin1Char(')');
+    q.Open();
+    if (!q.Active)
+        throw EDatabaseError(QStringLiteral("Zaključavanje za provjeru nije uspjelo: ") + q.LastErrorText(),
+                             q.LastErrorCode());
+    // NULL: the server could not take it (the wait was killed, say); 0: another client held it.
+    if (q.FieldIsNull(0))
+        throw EDatabaseError(QStringLiteral("Zaključavanje za provjeru nije uspjelo."));
+    if (q.FieldByIndex(0) != QLatin1String("1"))
+        throw EDatabaseError(QStringLiteral("Drugi korisnik upravo sprema iste podatke; pokušajte ponovo."));
+    m_connection->m_idLocks.insert(m_lock);
+}
+
+TNamedLock::~TNamedLock()
+{
+    m_connection->m_idLocks.remove(m_lock);
+    if (m_connection->m_idLocks.isEmpty())
+        m_connection->m_idLocksLost = false;
+    try {
+        TOMXDirQuery q(m_connection);
+        q.SQL = QStringLiteral("SELECT RELEASE_LOCK(\"") + m_lock + QStringLiteral("\")");
+        q.ExecSQL();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb, "releasing lock %s: %s", qUtf8Printable(m_lock), e.what());
+    }
+}
+
+void LockRowForSave(TZConnection *connection, const QString &table, const QString &column, qint64 id,
+                    const QString &goneText)
+{
+    if (!connection || !connection->InTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is open"));
+    TOMXDirQuery q(connection);
+    q.SQL = QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral("=\"")
+            + QString::number(id) + QStringLiteral("\" FOR UPDATE");
+    q.Open();
+    if (!q.Active)
+        throw EDatabaseError(q.LastErrorText().isEmpty() ? QStringLiteral("Not connected to the database")
+                                                         : q.LastErrorText(),
+                             q.LastErrorCode());
+    if (q.RecordCount == 0)
+        throw EDatabaseError(goneText);
+}

@@ -58,3 +58,31 @@ private:
     int m_id = 0;
     bool m_held = false;
 };
+
+// A named server lock of the database, held for the scope: two consoles that check a
+// value is free and then write it take the same lock around both, so the second check
+// sees the first one's row. Take it before the transaction, as a TNewID. The constructor
+// waits up to timeoutSeconds and raises EDatabaseError when the lock is not had; the
+// destructor releases it (a failed release is logged). Lost with the connection like a
+// NewID lock: the next write raises.
+class TNamedLock {
+public:
+    TNamedLock(TZConnection *connection, const QString &name, int timeoutSeconds = 10);
+    ~TNamedLock();
+    TNamedLock(const TNamedLock &) = delete;
+    TNamedLock &operator=(const TNamedLock &) = delete;
+
+    // The server's name of the lock: "<database>.<name>".
+    static QString serverName(const TZConnection *connection, const QString &name);
+
+private:
+    TZConnection *m_connection;
+    QString m_lock;
+};
+
+// Inside a transaction: locks the row of table whose column is id until the transaction
+// ends, so that a save never writes to (or beside) a row another console deleted.
+// Raises EDatabaseError with goneText when there is no such row, with the server's
+// text when it cannot be read.
+void LockRowForSave(TZConnection *connection, const QString &table, const QString &column, qint64 id,
+                    const QString &goneText);

@@ -34,6 +34,15 @@ void exec(TZConnection *connection, const QString &sql)
     q.ExecSQL();
 }
 
+// Held by every save that checks a driver's key and writes it.
+constexpr QLatin1String kKeyLock("drivers.Button");
+
+void lockDriver(TZConnection *connection, int driverID)
+{
+    LockRowForSave(connection, QStringLiteral("drivers"), QStringLiteral("DriverID"), driverID,
+                   QStringLiteral("Vozač je u međuvremenu obrisan; ništa nije spremljeno."));
+}
+
 } // namespace
 
 TDriverRead ReadDriverRecord(TZConnection *connection, int driverID, TDriverRecord &record, QString *errorText)
@@ -95,8 +104,7 @@ TDriverSave SaveDriverRecord(TZConnection *connection, TDriverRecord &record, bo
     const bool auxOnly = newDriver && record.Button == 0 && !record.AUXCode.isEmpty();
     if (record.Button == 0 && !auxOnly)
         return TDriverSave::EmptyKey;
-    if (DriverKeyTaken(connection, record.Button, newDriver ? 0 : record.DriverID))
-        return TDriverSave::DuplicateKey;
+    TNamedLock keyLock(connection, kKeyLock);
 
     const QString group = QString::number(record.DriverGroupID);
     const QString name = EscapeSQL(record.DriverName);
@@ -106,6 +114,10 @@ TDriverSave SaveDriverRecord(TZConnection *connection, TDriverRecord &record, bo
     const QString place = QString::number(record.WorkPlaceID);
     const QString photo = EscapeSQLBytes(record.DriverImage);
     if (!newDriver) {
+        TTransaction transaction(connection);
+        lockDriver(connection, record.DriverID);
+        if (DriverKeyTaken(connection, record.Button, record.DriverID))
+            return TDriverSave::DuplicateKey;
         exec(connection, QStringLiteral("UPDATE drivers SET DriverGroupID=\"") + group + QStringLiteral("\", DriverName=\"")
                              + name + QStringLiteral("\", DriverDesc=\"") + desc + QStringLiteral("\", DriverPIN=\"")
                              + pin + QStringLiteral("\", DriverActive=\"") + flag(record.DriverActive)
@@ -114,8 +126,11 @@ TDriverSave SaveDriverRecord(TZConnection *connection, TDriverRecord &record, bo
                              + QStringLiteral("\", DriverChanged=\"Y\", DriverImage=\"") + photo
                              + QStringLiteral("\" WHERE DriverID=\"") + QString::number(record.DriverID)
                              + QStringLiteral("\""));
+        transaction.commit();
         return TDriverSave::Saved;
     }
+    if (DriverKeyTaken(connection, record.Button, 0))
+        return TDriverSave::DuplicateKey;
     TNewID id(connection, QStringLiteral("drivers"), QStringLiteral("DriverID"), idBase);
     TTransaction transaction(connection);
     const qint64 key = auxOnly ? qint64(id.value()) : record.Button;
@@ -158,7 +173,9 @@ TDriverKeyChange ChangeDriverKey(TZConnection *connection, int driverID, qint64 
 {
     if (newKey == 0)
         return TDriverKeyChange::Ignored;
+    TNamedLock keyLock(connection, kKeyLock);
     TTransaction transaction(connection);
+    lockDriver(connection, driverID);
     if (DriverKeyTaken(connection, newKey, driverID))
         return TDriverKeyChange::DuplicateKey;
     if (oldKey != 0 && oldKey != newKey)

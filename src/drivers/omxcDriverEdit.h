@@ -50,8 +50,9 @@ enum class TDriverSave { Saved, EmptyKey, DuplicateKey };
 // Checks and writes record. A new driver gets an ID of the site's range (record.DriverID
 // is set on Saved); when it has no key but an AUX code, its key becomes that ID. Key 0
 // otherwise gives EmptyKey, a key another driver holds DuplicateKey; nothing is written
-// then. Raises EDatabaseError (the check included); nothing is written and no ID stays
-// locked.
+// then. Check and write hold one named lock, so two consoles saving the same key at once
+// store it once. Raises EDatabaseError (the check included, and an existing driver
+// deleted meanwhile); nothing is written and no ID stays locked.
 TDriverSave SaveDriverRecord(TZConnection *connection, TDriverRecord &record, bool newDriver, int idBase);
 
 // Removes the driver's row; its registrations stay. Raises EDatabaseError.
@@ -64,8 +65,9 @@ TDriverRead ReadDriverKey(TZConnection *connection, int driverID, qint64 &key, Q
 enum class TDriverKeyChange { Changed, Ignored, DuplicateKey };
 // Gives driverID the key newKey and moves the registrations of oldKey to it, in one
 // transaction. Key 0 is ignored; a key another driver holds is refused. Registrations are
-// left alone when oldKey is 0 (rows without a key are nobody's) or equals newKey. Raises
-// EDatabaseError; nothing is changed then.
+// left alone when oldKey is 0 (rows without a key are nobody's) or equals newKey. The
+// check holds the lock of SaveDriverRecord's. Raises EDatabaseError, also for a driver
+// deleted meanwhile; nothing is changed then.
 TDriverKeyChange ChangeDriverKey(TZConnection *connection, int driverID, qint64 oldKey, qint64 newKey);
 
 constexpr int DriverPhotoWidth = 90;

@@ -1,7 +1,6 @@
 #include "users/omxcUserEdit.h"
 #include "db/omxcDirQuery.h"
 #include "db/omxcGuards.h"
-#include "login/omxcPassword.h"
 
 namespace {
 
@@ -81,10 +80,14 @@ int InsertUserRecord(TZConnection *connection, const TUserRecord &record, int id
 
 void UpdateUserRecord(TZConnection *connection, const TUserRecord &record)
 {
+    TTransaction transaction(connection);
+    LockRowForSave(connection, QStringLiteral("users"), QStringLiteral("UserID"), record.UserID,
+                   QStringLiteral("Korisnik je u međuvremenu obrisan; ništa nije spremljeno."));
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("UPDATE users SET ") + userValues(record)
             + QStringLiteral(" WHERE UserID=\"%1\"").arg(record.UserID);
     q.ExecSQL();
+    transaction.commit();
 }
 
 void DeleteUserRecord(TZConnection *connection, int userID)
@@ -95,12 +98,13 @@ void DeleteUserRecord(TZConnection *connection, int userID)
 }
 
 TPasswordChange ChangePassword(const QString &heldHash, bool checkOld, const QString &oldTyped,
-                               const QString &newTyped, const QString &againTyped, QString &newHash)
+                               const QString &newTyped, const QString &againTyped, TPasswordForm form,
+                               QString &newHash)
 {
     if (newTyped != againTyped)
         return TPasswordChange::Mismatch;
     if (checkOld && !PasswordMatches(heldHash, oldTyped))
         return TPasswordChange::WrongOld;
-    newHash = NewPasswordHash(newTyped);
+    newHash = NewPasswordHash(newTyped, form);
     return TPasswordChange::Changed;
 }

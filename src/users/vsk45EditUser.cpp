@@ -281,13 +281,20 @@ void TfrmEditUser::btnChangePasswordClick()
     const QString oldPrompt = QStringLiteral("Unesi staru lozinku");
     const QString newPrompt = QStringLiteral("Unesi novu lozinku");
     const QString againPrompt = QStringLiteral("Ponovo unesi novu lozinku");
+    TPasswordForm form;
+    try {
+        form = ServerPasswordForm(m_connection);
+    } catch (const EDatabaseError &e) {
+        Prompt().message(this, e.message(), IPrompt::Error);
+        return;
+    }
     QString oldText, newText, againText;
     if (!m_newMode && !InputQueryEx(oldPrompt, oldPrompt, oldText))
         return;
     if (!InputQueryEx(newPrompt, newPrompt, newText) || !InputQueryEx(againPrompt, againPrompt, againText))
         return;
     QString hash;
-    switch (ChangePassword(m_password, !m_newMode, oldText, newText, againText, hash)) {
+    switch (ChangePassword(m_password, !m_newMode, oldText, newText, againText, form, hash)) {
     case TPasswordChange::Changed:
         m_password = hash;
         break;

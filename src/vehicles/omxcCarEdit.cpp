@@ -277,10 +277,11 @@ QString InsertCarSensorSQL(int carID, const TCarSensor &s)
 TCarSave SaveCarRecord(TZConnection *connection, TCarRecord &record, bool isNew, const QList<TCarSensor> *sensors,
                        int idBase)
 {
-    if (CarIMEITaken(connection, record.CarIMEI, isNew, record.CarID))
-        return TCarSave::IMEITaken;
-    record.CarPIN = PadPIN(record.CarPIN);
+    TNamedLock imeiLock(connection, QStringLiteral("cars.CarIMEI"));
     if (isNew) {
+        if (CarIMEITaken(connection, record.CarIMEI, true, 0))
+            return TCarSave::IMEITaken;
+        record.CarPIN = PadPIN(record.CarPIN);
         TNewID id(connection, QStringLiteral("cars"), QStringLiteral("CarID"), idBase);
         TTransaction transaction(connection);
         exec(connection, InsertCarSQL(record, id.value()));
@@ -293,6 +294,11 @@ TCarSave SaveCarRecord(TZConnection *connection, TCarRecord &record, bool isNew,
         return TCarSave::Saved;
     }
     TTransaction transaction(connection);
+    LockRowForSave(connection, QStringLiteral("cars"), QStringLiteral("CarID"), record.CarID,
+                   QStringLiteral("Vozilo je u međuvremenu obrisano; ništa nije spremljeno."));
+    if (CarIMEITaken(connection, record.CarIMEI, false, record.CarID))
+        return TCarSave::IMEITaken;
+    record.CarPIN = PadPIN(record.CarPIN);
     exec(connection, UpdateCarSQL(record));
     if (sensors) {
         exec(connection, QStringLiteral("DELETE FROM carsensors WHERE CarID=\"%1\"").arg(record.CarID));

@@ -108,11 +108,14 @@ QString FirstMoveSQL(int carID);
 QString InsertCarSensorSQL(int carID, const TCarSensor &sensor);
 
 enum class TCarSave { Saved, IMEITaken };
-// Saves record after the IMEI check. A new vehicle gets a new ID of the site's range
-// (record.CarID), its row with an all-zero configuration, its first position and the given
-// sensors; an existing one is updated and, when sensors is given, its sensors rewritten.
-// sensors null leaves carsensors alone. Everything in one transaction: a raised
-// EDatabaseError leaves nothing written and no ID locked. record.CarPIN comes back padded.
+// Saves record after the IMEI check; check and write hold one named lock, so two consoles
+// saving the same IMEI at once store it once. A new vehicle gets a new ID of the site's
+// range (record.CarID), its row with an all-zero configuration, its first position and the
+// given sensors; an existing one is updated and, when sensors is given, its sensors
+// rewritten. sensors null leaves carsensors alone. Everything in one transaction: a raised
+// EDatabaseError leaves nothing written and no ID locked; so does an existing vehicle
+// another console deleted meanwhile (raised, saying so). record.CarPIN comes
+// back padded.
 TCarSave SaveCarRecord(TZConnection *connection, TCarRecord &record, bool isNew, const QList<TCarSensor> *sensors,
                        int idBase);
 

@@ -388,6 +388,8 @@ int SaveCarType(TZConnection *connection, const TCarTypeRecord &record, bool isN
         return id.value();
     }
     TTransaction transaction(connection);
+    LockRowForSave(connection, QStringLiteral("cartypes"), QStringLiteral("CarTypeID"), typeID,
+                   QStringLiteral("Tip vozila je u međuvremenu obrisan; ništa nije spremljeno."));
     runAll(connection, CarTypeSaveStatements(record, false, typeID));
     transaction.commit();
     return typeID;

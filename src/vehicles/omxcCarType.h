@@ -152,7 +152,8 @@ TCarPassChoice LoadCarPassChoice(TZConnection *connection);
 // The statements that store record under typeID, in the order they run.
 QStringList CarTypeSaveStatements(const TCarTypeRecord &record, bool isNew, int typeID);
 // Stores a new type under a new ID of the site's range and returns the ID, or rewrites
-// the type typeID. One transaction: raises EDatabaseError and then nothing is written.
+// the type typeID. One transaction: raises EDatabaseError and then nothing is written,
+// also when the type typeID was deleted meanwhile (saying so).
 int SaveCarType(TZConnection *connection, const TCarTypeRecord &record, bool isNew, int typeID, int idBase);
 // Removes the type with its inputs (raising EDatabaseError, then nothing is removed);
 // its analogue channels, weight classes and outputs go too, their errors only logged.

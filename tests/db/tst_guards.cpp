@@ -58,6 +58,10 @@ private slots:
     void idLockNamedAfterTheDatabase();
     void idLockLostWithTheConnection_data();
     void idLockLostWithTheConnection();
+    void namedLockHeldForTheScope_data();
+    void namedLockHeldForTheScope();
+    void namedLockLostWithTheConnection();
+    void rowLockedForSave();
 };
 
 void TestGuards::scopeEndDecidesWhatIsStored_data()
@@ -295,6 +299,92 @@ void TestGuards::idLockLostWithTheConnection()
     QCOMPARE(next.value(), id + 1);
     execOn(holder.get(), insertUser(next.value()));
     QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("1"));
+}
+
+void TestGuards::namedLockHeldForTheScope_data()
+{
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("end of scope") << false;
+    QTest::newRow("exception") << true;
+}
+
+void TestGuards::namedLockHeldForTheScope()
+{
+    QFETCH(bool, throws);
+    auto holder = M4TestDB::newConnection();
+    auto other = M4TestDB::newConnection();
+    const QString name = TNamedLock::serverName(holder.get(), "cars.CarIMEI");
+    QCOMPARE(name, M4TestDB::databaseName() + ".cars.CarIMEI");
+    try {
+        TNamedLock lock(holder.get(), "cars.CarIMEI");
+        QCOMPARE(valueOn(other.get(), "SELECT IS_USED_LOCK(\"" + name + "\")"),
+                 QString::number(holder->ConnectionNumber()));
+        // A second saver that cannot wait for it is refused.
+        try {
+            TNamedLock second(other.get(), "cars.CarIMEI", 0);
+            QFAIL("a held lock was had twice");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Drugi korisnik upravo sprema iste podatke; pokušajte ponovo."));
+        }
+        if (throws)
+            throw std::runtime_error("editor failed");
+    } catch (const std::runtime_error &) {
+    }
+    QCOMPARE(valueOn(other.get(), "SELECT IS_FREE_LOCK(\"" + name + "\")"), QStringLiteral("1"));
+    TNamedLock second(other.get(), "cars.CarIMEI", 0);
+    QCOMPARE(valueOn(holder.get(), "SELECT IS_USED_LOCK(\"" + name + "\")"),
+             QString::number(other->ConnectionNumber()));
+}
+
+// A reconnect between the check and the write would leave the write outside the lock:
+// the write is refused instead.
+void TestGuards::namedLockLostWithTheConnection()
+{
+    auto holder = M4TestDB::newConnection();
+    holder->PingAfterIdleMs = 0;
+    M4LogCapture log;
+    bool refused = false;
+    try {
+        TNamedLock lock(holder.get(), "drivers.Button");
+        QVERIFY(M4TestDB::killConnection(holder.get()));
+        execOn(holder.get(), insertUser(1000001));
+    } catch (const EDatabaseError &e) {
+        refused = true;
+        QVERIFY2(e.message().contains("lock"), qPrintable(e.message()));
+    }
+    QVERIFY(refused);
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("0"));
+    execOn(holder.get(), insertUser(1000001));
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("1"));
+}
+
+void TestGuards::rowLockedForSave()
+{
+    auto saver = M4TestDB::newConnection();
+    auto other = M4TestDB::newConnection();
+    M4TestDB::exec(insertUser(1000001));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, LockRowForSave(saver.get(), "users", "UserID", 1000001, "gone"));
+    {
+        TTransaction transaction(saver.get());
+        try {
+            LockRowForSave(saver.get(), "users", "UserID", 1000002, "Korisnik je obrisan.");
+            QFAIL("a missing row was locked");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Korisnik je obrisan."));
+        }
+        LockRowForSave(saver.get(), "users", "UserID", 1000001, "gone");
+        // Another console cannot delete it before the save ends.
+        execOn(other.get(), "SET SESSION innodb_lock_wait_timeout=1");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, execOn(other.get(), "DELETE FROM users WHERE UserID=1000001"));
+        transaction.commit();
+    }
+    execOn(other.get(), "DELETE FROM users WHERE UserID=1000001");
+    QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM users"), QStringLiteral("0"));
+    {
+        TTableAway away("users");
+        TTransaction transaction(saver.get());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, LockRowForSave(saver.get(), "users", "UserID", 1000001, "gone"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGuards)

@@ -3,6 +3,7 @@
 #include "drivers/omxcDriverEdit.h"
 #include "drivers/omxcDriverList.h"
 #include "m4testdb.h"
+#include "m4testgate.h"
 #include "m4testtext.h"
 
 #include <QBuffer>
@@ -99,6 +100,10 @@ private slots:
     void keyChange_data();
     void keyChange();
     void keyChangeIsOneTransaction();
+    void driverDeletedMeanwhile_data();
+    void driverDeletedMeanwhile();
+    void twoSaversOneKey_data();
+    void twoSaversOneKey();
     void deleteLeavesRegistrations();
     void workPlaces();
     void photoFromFile();
@@ -372,6 +377,84 @@ void TestDriverRecord::keyChangeIsOneTransaction()
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ChangeDriverKey(M4TestDB::conn(), 1000010, 12, 99));
     }
     QCOMPARE(registrations(), QStringList{"1|12|Y"});
+}
+
+void TestDriverRecord::driverDeletedMeanwhile_data()
+{
+    QTest::addColumn<bool>("keyChange");   // else the editor's save
+    QTest::newRow("edited") << false;
+    QTest::newRow("key changed") << true;
+}
+
+// Another console deletes the driver after it was read here: nothing is written, the
+// registrations of its key stay where they are.
+void TestDriverRecord::driverDeletedMeanwhile()
+{
+    QFETCH(bool, keyChange);
+    addDriver(1000010, "Ana", 12);
+    addRegistration(1, "2024-05-01 08:00:00", 12, "Y");
+    TDriverRecord r;
+    QCOMPARE(ReadDriverRecord(M4TestDB::conn(), 1000010, r), TDriverRead::Found);
+    auto other = M4TestDB::newConnection();
+    DeleteDriverRecord(other.get(), 1000010);
+    r.DriverName = QStringLiteral("Ana B.");
+    r.Button = 99;
+    try {
+        if (keyChange)
+            ChangeDriverKey(M4TestDB::conn(), 1000010, 12, 99);
+        else
+            SaveDriverRecord(M4TestDB::conn(), r, false, 1000000);
+        QFAIL("the save of a deleted driver passed");
+    } catch (const EDatabaseError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Vozač je u međuvremenu obrisan; ništa nije spremljeno."));
+    }
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers")), QStringLiteral("0"));
+    QCOMPARE(registrations(), QStringList{"1|12|Y"});
+    QVERIFY(!M4TestDB::conn()->InTransaction());
+}
+
+void TestDriverRecord::twoSaversOneKey_data()
+{
+    QTest::addColumn<QString>("first");    // "new" driver or "change" of Ana's key
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("held");     // the first saver's statement the gate holds
+    QTest::newRow("two new drivers") << "new" << "new" << "INSERT";
+    QTest::newRow("a new driver, then a key change") << "new" << "change" << "INSERT";
+    QTest::newRow("a key change, then a new driver") << "change" << "new" << "UPDATE";
+    QTest::newRow("an edit, then a new driver") << "edit" << "new" << "UPDATE";
+}
+
+// The first save of key 77 is held inside its transaction; the second waits for it, then
+// sees the key taken and refuses.
+void TestDriverRecord::twoSaversOneKey()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, held);
+    addDriver(1000010, "Ana", 12);
+    addDriver(1000011, "Bruno", 13);
+    auto save = [](const QString &how) {
+        return [how](TZConnection *c) {
+            if (how == QLatin1String("change")) {
+                const TDriverKeyChange changed = ChangeDriverKey(c, 1000010, 12, 77);
+                return changed == TDriverKeyChange::Changed ? QStringLiteral("saved") : QStringLiteral("refused");
+            }
+            TDriverRecord r{how == QLatin1String("edit") ? 1000011 : 0, "Novi", "", 0, 77, "", "", true, 0,
+                            QByteArray()};
+            const TDriverSave saved = SaveDriverRecord(c, r, how == QLatin1String("new"), 1000000);
+            return saved == TDriverSave::Saved ? QStringLiteral("saved") : QStringLiteral("refused");
+        };
+    };
+    TSaver one, two;
+    TWriteGate gate(QStringLiteral("drivers"), held);
+    one.start(save(first));
+    QVERIFY(TWriteGate::waitUntilBlocked(one.connectionNumber()));
+    two.start(save(second));
+    QVERIFY(TWriteGate::waitUntilBlocked(two.connectionNumber(), [&] { return two.finished(); }));
+    gate.open();
+    QCOMPARE(one.join(), QStringLiteral("saved"));
+    QCOMPARE(two.join(), QStringLiteral("refused"));
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE Button=77")), QStringLiteral("1"));
 }
 
 void TestDriverRecord::deleteLeavesRegistrations()

@@ -211,6 +211,31 @@ private slots:
         QVERIFY(prompt.prefilled.isEmpty());
     }
 
+    void keyOfDriverDeletedMeanwhile()
+    {
+        // Another console deletes the driver while the new key is typed.
+        struct TDeletingPrompt : TScriptedPrompt {
+            bool input(QWidget *parent, const QString &caption, const QString &label, QString &value,
+                       bool password) override
+            {
+                auto other = M4TestDB::newConnection();
+                ExecuteSQL(other.get(), QStringLiteral("DELETE FROM drivers WHERE DriverID=1000010"));
+                return TScriptedPrompt::input(parent, caption, label, value, password);
+            }
+        } prompt;
+        SetPrompt(&prompt);
+        addDriver(1000010, QStringLiteral("Marko"), 20, "12");
+        addRegistration(1, "2024-05-01 08:00:00", 12, "Y");
+        m_panel->acRefreshDriversExecute();
+        QVERIFY(m_panel->focusDriver(1000010));
+        prompt.inputAnswers = {QStringLiteral("99")};
+        m_panel->acDriverChangeIDExecute();
+        QCOMPARE(prompt.texts().mid(1), QStringList{"Vozač je u međuvremenu obrisan; ništa nije spremljeno."});
+        QCOMPARE(prompt.shown.last().icon, int(IPrompt::Error));
+        QCOMPARE(registrations(), QStringLiteral("1:12"));
+        QCOMPARE(M4TestDB::value("SELECT COUNT(*) FROM drivers"), QStringLiteral("0"));
+    }
+
     void controlsHaveNames()
     {
         QCOMPARE(m_panel->objectName(), QStringLiteral("pnDrivers"));

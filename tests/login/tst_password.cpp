@@ -41,6 +41,10 @@ private slots:
     void matchesEveryStoredForm();
     void emptyPassword();
     void textWithoutWindows1250Spelling();
+    void newHashInTheServersForm_data();
+    void newHashInTheServersForm();
+    void storedForm_data();
+    void storedForm();
     void loginAcceptsEveryForm_data();
     void loginAcceptsEveryForm();
 };
@@ -70,14 +74,16 @@ void TestPassword::hashesEqualTheServers()
     QString server;
     QVERIFY(serverValue(QStringLiteral("PASSWORD(%1)").arg(textArgument(password)), server));
     QCOMPARE(MySQLPassword(utf8), server);
-    QCOMPARE(NewPasswordHash(password), server);
     QVERIFY(serverValue(QStringLiteral("OLD_PASSWORD(%1)").arg(textArgument(password)), server));
     QCOMPARE(MySQLOldPassword(utf8), server);
 
     QVERIFY(serverValue(QStringLiteral("PASSWORD(%1)").arg(bytesArgument(cp1250)), server));
     QCOMPARE(MySQLPassword(cp1250), server);
+    // A password set here is hashed over its Windows-1250 bytes.
+    QCOMPARE(NewPasswordHash(password, TPasswordForm::New), server);
     QVERIFY(serverValue(QStringLiteral("OLD_PASSWORD(%1)").arg(bytesArgument(cp1250)), server));
     QCOMPARE(MySQLOldPassword(cp1250), server);
+    QCOMPARE(NewPasswordHash(password, TPasswordForm::Old), server);
     // The same bytes through a Windows-1250 literal, as an older workstation sent them.
     QVERIFY(serverValue(QStringLiteral("OLD_PASSWORD(_cp1250 X'%1')").arg(QString::fromLatin1(cp1250.toHex())),
                         server));
@@ -103,9 +109,9 @@ void TestPassword::matchesEveryStoredForm()
     }
     // Case counts; the old hash ignores blanks and tabs, the new one does not.
     if (password.toUpper() != password)
-        QVERIFY(!PasswordMatches(NewPasswordHash(password), password.toUpper()));
+        QVERIFY(!PasswordMatches(NewPasswordHash(password, TPasswordForm::New), password.toUpper()));
     QCOMPARE(PasswordMatches(MySQLOldPassword(password.toUtf8()), password + QLatin1Char(' ')), true);
-    QCOMPARE(PasswordMatches(NewPasswordHash(password), password + QLatin1Char(' ')), false);
+    QCOMPARE(PasswordMatches(NewPasswordHash(password, TPasswordForm::New), password + QLatin1Char(' ')), false);
 }
 
 void TestPassword::emptyPassword()
@@ -115,7 +121,8 @@ void TestPassword::emptyPassword()
     QVERIFY(PasswordMatches(QStringLiteral(""), QString()));
     QVERIFY(!PasswordMatches(QString(), QStringLiteral("a")));
     QVERIFY(!PasswordMatches(QString(), QStringLiteral(" ")));
-    QVERIFY(!PasswordMatches(NewPasswordHash(QStringLiteral("a")), QString()));
+    QVERIFY(!PasswordMatches(NewPasswordHash(QStringLiteral("a"), TPasswordForm::New), QString()));
+    QVERIFY(!PasswordMatches(NewPasswordHash(QStringLiteral("a"), TPasswordForm::Old), QString()));
 }
 
 void TestPassword::textWithoutWindows1250Spelling()
@@ -127,6 +134,66 @@ void TestPassword::textWithoutWindows1250Spelling()
     QString server;
     QVERIFY(serverValue(QStringLiteral("PASSWORD(%1)").arg(textArgument(typed)), server));
     QVERIFY(PasswordMatches(server, typed));
+    // Set here, it is hashed over its UTF-8 bytes.
+    QCOMPARE(NewPasswordBytes(typed), typed.toUtf8());
+    QCOMPARE(NewPasswordHash(typed, TPasswordForm::New), server);
+}
+
+void TestPassword::newHashInTheServersForm_data()
+{
+    QTest::addColumn<int>("oldPasswords");   // the server's @@old_passwords
+    QTest::newRow("old_passwords=0") << 0;
+    QTest::newRow("old_passwords=1") << 1;
+}
+
+// What the other consoles compute for the same password with the server's own functions:
+// PASSWORD() of their Windows-1250 text in their editor, OLD_PASSWORD() at log-in.
+void TestPassword::newHashInTheServersForm()
+{
+    QFETCH(int, oldPasswords);
+    TZConnection *c = M4TestDB::conn();
+    M4TestDB::exec(QStringLiteral("SET SESSION old_passwords=%1").arg(oldPasswords));
+    const QString typed = QStringLiteral("Šuma i čvor");
+    const QString literal = QStringLiteral("_cp1250 X'") + QString::fromLatin1(ToWin1250(typed).toHex())
+                            + QLatin1Char('\'');
+    TPasswordForm form = TPasswordForm::New;
+    try {
+        form = ServerPasswordForm(c);
+    } catch (const EDatabaseError &e) {
+        M4TestDB::exec(QStringLiteral("SET SESSION old_passwords=0"));
+        QFAIL(qPrintable(e.message()));
+    }
+    const QString hash = NewPasswordHash(typed, form);
+    QString editorCheck, loginCheck;
+    const bool read = serverValue(QStringLiteral("PASSWORD(") + literal + QLatin1Char(')'), editorCheck)
+                      && serverValue(QStringLiteral("OLD_PASSWORD(") + literal + QLatin1Char(')'), loginCheck);
+    M4TestDB::exec(QStringLiteral("SET SESSION old_passwords=0"));
+    QVERIFY(read);
+    QCOMPARE(form, oldPasswords ? TPasswordForm::Old : TPasswordForm::New);
+    QCOMPARE(hash, editorCheck);
+    QCOMPARE(hash == loginCheck, oldPasswords == 1);
+    QVERIFY(PasswordMatches(hash, typed));
+    QVERIFY(!PasswordMatches(hash, typed.toLower()));
+}
+
+void TestPassword::storedForm_data()
+{
+    QTest::addColumn<QStringList>("hashes");
+    QTest::addColumn<bool>("old");
+    const QString o = MySQLOldPassword("a"), n = MySQLPassword("a");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("old") << QStringList{o, o.toUpper()} << true;
+    QTest::newRow("new") << QStringList{n} << false;
+    QTest::newRow("mostly old") << QStringList{n, o, o} << true;
+    QTest::newRow("as many of each") << QStringList{n, o} << false;
+    QTest::newRow("neither form") << QStringList{"", o.left(15), n.mid(1), o + "0", "x" + n.mid(1)} << false;
+}
+
+void TestPassword::storedForm()
+{
+    QFETCH(QStringList, hashes);
+    QFETCH(bool, old);
+    QCOMPARE(StoredPasswordForm(hashes), old ? TPasswordForm::Old : TPasswordForm::New);
 }
 
 void TestPassword::loginAcceptsEveryForm_data()

@@ -72,6 +72,9 @@ private slots:
     void cancelWritesNothing();
     void passwordChange_data();
     void passwordChange();
+    void passwordInTheServersForm_data();
+    void passwordInTheServersForm();
+    void userDeletedMeanwhileIsNotSaved();
     void failedUserReadRefusesOk_data();
     void failedUserReadRefusesOk();
     void failedGroupReadIsShown();
@@ -111,6 +114,7 @@ void TestEditUser::init()
 void TestEditUser::cleanup()
 {
     m_dlg.reset();
+    ExecuteSQL(M4TestDB::conn(), QStringLiteral("SET SESSION old_passwords=0"));
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS users_refuse_insert"));
     ExecuteSQL(M4TestDB::conn(), QStringLiteral("DROP TRIGGER IF EXISTS users_refuse_update"));
 }
@@ -293,7 +297,8 @@ void TestEditUser::passwordChange_data()
     const QStringList newPrompts = {kNew, kAgain};
     const QStringList editPrompts = {kOld, kNew, kAgain};
     const QString awkward = QStringLiteral("a\"b\\c%2 šđ");
-    const QString awkwardSQL = QStringLiteral("PASSWORD(\"%1\")").arg(EscapeSQL(awkward));
+    // Hashed over the Windows-1250 bytes the installation's other consoles send.
+    const QString awkwardSQL = QStringLiteral("PASSWORD(") + cp1250Bytes(awkward) + QLatin1Char(')');
     QTest::newRow("new user") << true << "''" << QStringList{"nova", "nova"} << newPrompts << ""
                               << "PASSWORD('nova')";
     QTest::newRow("new user, awkward text") << true << "''" << QStringList{awkward, awkward} << newPrompts << ""
@@ -363,6 +368,51 @@ void TestEditUser::passwordChange()
     QCOMPARE(hash, server(saved));
     if (message.isEmpty() && answers.size() == prompts.size())
         QVERIFY(PasswordMatches(hash, answers.last()));
+}
+
+void TestEditUser::passwordInTheServersForm_data()
+{
+    QTest::addColumn<int>("oldPasswords");    // the server's @@old_passwords
+    QTest::addColumn<bool>("newMode");
+    QTest::newRow("new hashes, new user") << 0 << true;
+    QTest::newRow("new hashes, edited user") << 0 << false;
+    QTest::newRow("old hashes, new user") << 1 << true;
+    QTest::newRow("old hashes, edited user") << 1 << false;
+}
+
+// A password with Croatian letters, set here, in the form the server's PASSWORD() gives
+// for the Windows-1250 text the other consoles send.
+void TestEditUser::passwordInTheServersForm()
+{
+    QFETCH(int, oldPasswords);
+    QFETCH(bool, newMode);
+    M4TestDB::exec(QStringLiteral("SET SESSION old_passwords=%1").arg(oldPasswords));
+    const QString typed = QStringLiteral("Šišmiš-čvorak 7");
+    TfrmEditUser *dlg = open(newMode, 1000003);
+    m_prompt.inputAnswers = newMode ? QStringList{typed, typed} : QStringList{"stara", typed, typed};
+    control<QPushButton>(dlg, "btnChangePassword")->click();
+    control<QPushButton>(dlg, "btnOk")->click();
+    QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    const QString hash =
+        M4TestDB::value(QStringLiteral("SELECT UserPassword FROM users WHERE UserID=%1").arg(dlg->userID()));
+    QCOMPARE(hash.size(), oldPasswords ? 16 : 41);
+    QCOMPARE(hash, server(QStringLiteral("PASSWORD(") + cp1250Bytes(typed) + QLatin1Char(')')));
+    QVERIFY(PasswordMatches(hash, typed));
+}
+
+void TestEditUser::userDeletedMeanwhileIsNotSaved()
+{
+    TfrmEditUser *dlg = open(false, 1000003);
+    control<QLineEdit>(dlg, "edtName")->setText(QStringLiteral("Drugi"));
+    auto other = M4TestDB::newConnection();
+    ExecuteSQL(other.get(), QStringLiteral("DELETE FROM users WHERE UserID=1000003"));
+    control<QPushButton>(dlg, "btnOk")->click();
+    QCOMPARE(m_prompt.texts(), QStringList{"Korisnik je u međuvremenu obrisan; ništa nije spremljeno."});
+    QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(row(1000003), QString());
+    QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM users")), QStringLiteral("1"));
+    QVERIFY(!M4TestDB::conn()->InTransaction());
 }
 
 void TestEditUser::failedUserReadRefusesOk_data()

@@ -133,6 +133,7 @@ private slots:
     void failedLoad();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
+    void typeDeletedMeanwhileIsNotSaved();
     void deleteRemovesTheType();
     void deleteFailures();
     void passChoice();
@@ -618,6 +619,26 @@ void TestCarType::failedSaveLeavesNothing()
         QCOMPARE(SaveCarType(M4TestDB::conn(), fullRecord(), true, 0, kBase), 1000004);
         QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM cartypes")), QStringLiteral("2"));
     }
+}
+
+// Another console deletes the type while it is edited here: the save says so and leaves
+// no inputs, outputs, channels or classes of a type that is not there.
+void TestCarType::typeDeletedMeanwhileIsNotSaved()
+{
+    const int id = SaveCarType(M4TestDB::conn(), fullRecord(), true, 0, kBase);
+    TCarTypeRecord r;
+    QVERIFY(LoadCarType(M4TestDB::conn(), id, r).Ok);
+    auto other = M4TestDB::newConnection();
+    DeleteCarType(other.get(), id);
+    r.CarTypeName = QStringLiteral("Izmijenjen");
+    try {
+        SaveCarType(M4TestDB::conn(), r, false, id, kBase);
+        QFAIL("the save of a deleted type passed");
+    } catch (const EDatabaseError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Tip vozila je u međuvremenu obrisan; ništa nije spremljeno."));
+    }
+    QCOMPARE(rowsOfType(id), 0);
+    QVERIFY(!M4TestDB::conn()->InTransaction());
 }
 
 // ---------------------------------------------------------------- delete

@@ -4,6 +4,7 @@
 // the icon pictures.
 #include "console/omxcConsoleContext.h"
 #include "m4testdb.h"
+#include "m4testgate.h"
 #include "m4testtext.h"
 #include "platform/prompt.h"
 #include "vehicles/omxcCarEdit.h"
@@ -149,6 +150,9 @@ private slots:
     void failedIMEIReadIsAnError();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
+    void vehicleDeletedMeanwhileIsNotSaved();
+    void twoSaversOneIMEI_data();
+    void twoSaversOneIMEI();
     void sensorsRewrittenOnlyWhenChanged();
     void newVehicleSensorsSaved();
     void valuesNoListShowsAreKept_data();
@@ -831,6 +835,63 @@ void TestEditCar::failedSaveLeavesNothing()
                                 : QStringLiteral("Gorivo,9,5,A;Hladnjak naprijed,3,1,T;Novi,0,1,T;"
                                                  "Hladnjak straga,4,2,T"));
     QCOMPARE(lockFree(1000101), QStringLiteral("1"));
+}
+
+// Another console deletes the vehicle, with its rows, while it is edited here.
+void TestEditCar::vehicleDeletedMeanwhileIsNotSaved()
+{
+    TfrmEditCar *dlg = open(false, 1000100);
+    control<QLineEdit>(dlg, "edtName")->setText(QStringLiteral("Spremi me"));
+    control<QLineEdit>(dlg, "edtSensorName")->setText(QStringLiteral("Novi"));
+    pushButton(dlg, "btnAddSensor")->click();
+    auto other = M4TestDB::newConnection();
+    QVERIFY(DeleteCarRows(other.get(), 1000100).Ok);
+    pushButton(dlg, "btnOk")->click();
+
+    QCOMPARE(m_prompt.texts(), QStringList{"Vozilo je u međuvremenu obrisano; ništa nije spremljeno."});
+    QCOMPARE(m_prompt.shown.last().icon, int(IPrompt::Error));
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(count(QStringLiteral("cars")), QStringLiteral("1"));
+    QCOMPARE(count(QStringLiteral("carsensors"), QStringLiteral("CarID=1000100")), QStringLiteral("0"));
+    QVERIFY(!M4TestDB::conn()->InTransaction());
+}
+
+void TestEditCar::twoSaversOneIMEI_data()
+{
+    QTest::addColumn<bool>("firstNew");
+    QTest::addColumn<QString>("held");    // the first saver's statement the gate holds
+    QTest::newRow("two new vehicles") << true << "INSERT";
+    QTest::newRow("an edit and a new vehicle") << false << "UPDATE";
+}
+
+// The first save is held inside its transaction; the second, of the same IMEI, waits for
+// it, then sees its row and refuses.
+void TestEditCar::twoSaversOneIMEI()
+{
+    QFETCH(bool, firstNew);
+    QFETCH(QString, held);
+    auto save = [](bool isNew) {
+        return [isNew](TZConnection *c) {
+            TCarRecord r;
+            if (!isNew && ReadCarRecord(c, 1000100, r) != TCarRead::Found)
+                return QStringLiteral("not read");
+            r.CarName = QStringLiteral("Isti IMEI");
+            r.CarIMEI = QStringLiteral("777");
+            return SaveCarRecord(c, r, isNew, nullptr, 1000000) == TCarSave::Saved ? QStringLiteral("saved")
+                                                                                    : QStringLiteral("IMEI taken");
+        };
+    };
+    TSaver first, second;
+    TWriteGate gate(QStringLiteral("cars"), held);
+    first.start(save(firstNew));
+    QVERIFY(TWriteGate::waitUntilBlocked(first.connectionNumber()));
+    second.start(save(true));
+    QVERIFY(TWriteGate::waitUntilBlocked(second.connectionNumber(), [&] { return second.finished(); }));
+    gate.open();
+    QCOMPARE(first.join(), QStringLiteral("saved"));
+    QCOMPARE(second.join(), QStringLiteral("IMEI taken"));
+    QCOMPARE(count(QStringLiteral("cars"), QStringLiteral("CarIMEI='777'")), QStringLiteral("1"));
+    QCOMPARE(count(QStringLiteral("cars")), firstNew ? QStringLiteral("3") : QStringLiteral("2"));
 }
 
 void TestEditCar::sensorsRewrittenOnlyWhenChanged()
