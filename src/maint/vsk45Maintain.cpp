@@ -5,6 +5,7 @@
 #include "logs/vsk45PeriodEvents.h"
 #include "platform/calendardialog.h"
 #include "platform/displayformat.h"
+#include "platform/plaintext.h"
 #include "platform/prompt.h"
 #include "settings/DataDir.h"
 
@@ -122,7 +123,7 @@ TfrmMaintain::TfrmMaintain(QWidget *parent) : QDialog(parent)
     }
     lbVehiclesCaption->setBuddy(pbVehicles);
     lbPositionsCaption->setBuddy(pbPositions);
-    lbVehicles = named(new QLabel(this), "lbVehicles", QStringLiteral("Vehicle"));
+    lbVehicles = named(new TNameLabel(this), "lbVehicles", QStringLiteral("Vehicle"));
     lbPositions = named(new QLabel(this), "lbPositions", QStringLiteral("Position"));
 
     btnClose = button(QStringLiteral("Close"), "btnClose", this);
@@ -347,7 +348,7 @@ void TfrmMaintain::runPass(TRepairPass pass)
 
 void TfrmMaintain::vehicleStarted(int index, int count, const QString &name)
 {
-    lbVehicles->setText(name);
+    lbVehicles->setName(name);
     pbVehicles->setRange(0, qMax(1, count));
     pbVehicles->setValue(index + 1);
     pbPositions->setRange(0, 1);

@@ -13,6 +13,7 @@
 class QFile;
 class QGroupBox;
 class QLabel;
+class TNameLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -82,7 +83,7 @@ private:
     QPlainTextEdit *mLog = nullptr;
     QProgressBar *pbVehicles = nullptr;
     QProgressBar *pbPositions = nullptr;
-    QLabel *lbVehicles = nullptr;
+    TNameLabel *lbVehicles = nullptr;
     QLabel *lbPositions = nullptr;
     QPushButton *btnClose = nullptr;
     TPeriodDialog *dlgPeriod = nullptr;

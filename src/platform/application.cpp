@@ -1,6 +1,7 @@
 #include "platform/application.h"
 #include "base/omxcDatabaseError.h"
 #include "platform/accessnames.h"
+#include "platform/plaintext.h"
 #include "platform/prompt.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     InstallAccessibleNames();
+    InstallPlainTextLabels();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

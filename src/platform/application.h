@@ -1,7 +1,8 @@
 #pragma once
 // The console's application object: an error that escapes an event handler (a write
 // that failed on the server, a lost connection) is shown in the standard error box
-// instead of ending the program.
+// instead of ending the program. Labels show plain text and windows stay on the screen
+// (platform/plaintext.h).
 #include <QApplication>
 
 class TApplication : public QApplication {

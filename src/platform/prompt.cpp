@@ -1,11 +1,14 @@
 #include "platform/prompt.h"
+#include "platform/plaintext.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTreeView>
 
 #include <algorithm>
@@ -59,12 +62,31 @@ QString fileName(QWidget *parent, const QString &caption, const QString &dir, co
     return dialog.selectedFiles().value(0);
 }
 
+// Qt sizes a box to the screen's width without its own margins; a text without a place to
+// break would push the buttons off a small screen.
+class TScreenBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        QScreen *s = screen();
+        if (!s || !layout())
+            return;
+        const int room = s->availableGeometry().width() - (frameGeometry().width() - width());
+        if (width() > room && room > 0)
+            setFixedSize(room, qMax(height(), layout()->totalHeightForWidth(room)));
+    }
+};
+
 // Texts carry names from the database and typed text: never read as markup.
 QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                     const QString &text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(parent);
+    TScreenBox box(parent);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -150,7 +172,7 @@ void SetPasswordMask(QLineEdit *edit)
 
 QString NamedQuestion(const QString &question, const QString &name)
 {
-    return name.isEmpty() ? question : question + QLatin1Char('\n') + name;
+    return name.isEmpty() ? question : question + QLatin1Char('\n') + OneLineText(name);
 }
 
 IPrompt &Prompt() { return g_prompt ? *g_prompt : g_dialogPrompt; }

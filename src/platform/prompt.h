@@ -29,7 +29,7 @@ public:
 
 IPrompt &Prompt();
 // A confirmation that names its record: the question, and the record's name on the line
-// after it (as given, never formatted).
+// after it, on that one line (OneLineText), never formatted.
 QString NamedQuestion(const QString &question, const QString &name);
 // Password echo as "+" characters.
 void SetPasswordMask(QLineEdit *edit);

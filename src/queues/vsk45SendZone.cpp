@@ -4,6 +4,7 @@
 #include "login/omxcUser.h"
 #include "mapstore/omxcDBObjects.h"
 #include "mapstore/omxcStorage.h"
+#include "platform/plaintext.h"
 #include "platform/prompt.h"
 #include "platform/treelist.h"
 #include "queues/omxcZoneFile.h"
@@ -24,7 +25,7 @@ TfrmSendZone::TfrmSendZone(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSendZone"));
     setWindowTitle(QStringLiteral("Send zone to vehicle"));
 
-    lbVehicle = new QLabel(this);
+    lbVehicle = new TNameLabel(this);
     lbVehicle->setObjectName(QStringLiteral("lbVehicle"));
     lbVehicle->setAccessibleName(QStringLiteral("Vehicle"));
     QFont bold = lbVehicle->font();
@@ -75,7 +76,7 @@ TfrmSendZone::TfrmSendZone(QWidget *parent) : QDialog(parent)
 
 void TfrmSendZone::setVehicleName(const QString &name)
 {
-    lbVehicle->setText(name);
+    lbVehicle->setName(name);
 }
 
 bool TfrmSendZone::setContext(TConsoleContext &context)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class TNameLabel;
 class QPushButton;
 class TConsoleContext;
 class TTreeList;
@@ -25,7 +26,7 @@ private:
     void cxZonTreeCustomDrawCell(TTreeCellDraw &draw);
     void btnOkClick();
 
-    QLabel *lbVehicle = nullptr;
+    TNameLabel *lbVehicle = nullptr;
     TTreeList *cxZonTree = nullptr;
     QLabel *lbTreeStatus = nullptr;
     QPushButton *btnOk = nullptr;

@@ -1,5 +1,6 @@
 #include "queues/vsk45SleepCommand.h"
 #include "base/omxcDatabaseError.h"
+#include "platform/plaintext.h"
 #include "platform/prompt.h"
 #include "queues/omxcCarCommands.h"
 
@@ -24,7 +25,7 @@ TfrmSleepCommand::TfrmSleepCommand(QWidget *parent) : QDialog(parent)
     bold.setPointSize(bold.pointSize() + 2);
     banner->setFont(bold);
     auto *vehicleCaption = new QLabel(QStringLiteral("Vehicle:"), this);
-    lbVehicle = new QLabel(this);
+    lbVehicle = new TNameLabel(this);
     lbVehicle->setObjectName(QStringLiteral("lbVehicle"));
     lbVehicle->setAccessibleName(QStringLiteral("Vehicle:"));
     auto *before = new QLabel(QStringLiteral("Go to sleep for"), this);
@@ -65,7 +66,7 @@ TfrmSleepCommand::TfrmSleepCommand(QWidget *parent) : QDialog(parent)
 
 void TfrmSleepCommand::setVehicleName(const QString &name)
 {
-    lbVehicle->setText(name);
+    lbVehicle->setName(name);
 }
 
 void TfrmSleepCommand::showEvent(QShowEvent *e)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class TNameLabel;
 class QPushButton;
 class QSpinBox;
 class TZConnection;
@@ -23,7 +24,7 @@ protected:
 private:
     void btnOkClick();
 
-    QLabel *lbVehicle = nullptr;
+    TNameLabel *lbVehicle = nullptr;
     QSpinBox *edtSleep = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;

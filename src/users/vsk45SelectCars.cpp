@@ -2,6 +2,7 @@
 
 #include "console/omxcConsoleContext.h"
 #include "mapstore/omxcDBObjects.h"
+#include "platform/plaintext.h"
 #include "platform/treelist.h"
 #include "users/vsk45DBTree.h"
 
@@ -20,10 +21,9 @@ TfrmSelectCars::TfrmSelectCars(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectCars"));
     setWindowTitle(QStringLiteral("Copy file to vehicle"));
 
-    lbVehicle = new QLabel(this);
+    lbVehicle = new TNameLabel(this);
     lbVehicle->setObjectName(QStringLiteral("lbVehicle"));
     lbVehicle->setAccessibleName(QStringLiteral("Vehicle"));
-    lbVehicle->setWordWrap(true);
     QFont headingFont = lbVehicle->font();
     headingFont.setBold(true);
     lbVehicle->setFont(headingFont);
@@ -78,7 +78,7 @@ TfrmSelectCars::TfrmSelectCars(QWidget *parent) : QDialog(parent)
 
 void TfrmSelectCars::setHeading(const QString &text)
 {
-    lbVehicle->setText(text);
+    lbVehicle->setName(text);
     if (!text.isEmpty()) {
         lbVehicle->setAccessibleName(text);
         cxCarTree->setAccessibleName(text);

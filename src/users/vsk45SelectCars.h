@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QLabel;
+class TNameLabel;
 class QPushButton;
 class TConsoleContext;
 class TTreeList;
@@ -28,7 +29,7 @@ private:
     void cxCarTreeCustomDrawCell(TTreeCellDraw &draw);
     void btnOkClick();
 
-    QLabel *lbVehicle = nullptr;
+    TNameLabel *lbVehicle = nullptr;
     TTreeList *cxCarTree = nullptr;
     QLabel *lbTreeStatus = nullptr;
     QPushButton *btnOk = nullptr;
