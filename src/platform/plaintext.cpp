@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <climits>
+
 QString OneLineText(const QString &text)
 {
     QString line;
@@ -52,7 +54,8 @@ void TNameLabel::setName(const QString &name)
 void TNameLabel::relayout()
 {
     const QFontMetrics fm(font());
-    const int room = contentsRect().width() - 2 * margin();
+    // Not laid out yet: no room is known, the whole line stands.
+    const int room = testAttribute(Qt::WA_Resized) ? contentsRect().width() - 2 * margin() : INT_MAX;
     const QString shown = fm.horizontalAdvance(m_line) <= room ? m_line : fm.elidedText(m_line, Qt::ElideRight, room);
     m_elided = shown != m_line;
     if (text() != shown)
