@@ -445,15 +445,9 @@ void TestDriverRecord::twoSaversOneKey()
             return saved == TDriverSave::Saved ? QStringLiteral("saved") : QStringLiteral("refused");
         };
     };
-    TSaver one, two;
-    TWriteGate gate(QStringLiteral("drivers"), held);
-    one.start(save(first));
-    QVERIFY(TWriteGate::waitUntilBlocked(one.connectionNumber()));
-    two.start(save(second));
-    QVERIFY(TWriteGate::waitUntilBlocked(two.connectionNumber(), [&] { return two.finished(); }));
-    gate.open();
-    QCOMPARE(one.join(), QStringLiteral("saved"));
-    QCOMPARE(two.join(), QStringLiteral("refused"));
+    const TSaveRace race = RaceTwoSaves(QStringLiteral("drivers"), held, save(first), save(second));
+    QCOMPARE(race.first, QStringLiteral("saved"));
+    QCOMPARE(race.second, QStringLiteral("refused"));
     QCOMPARE(M4TestDB::value(QStringLiteral("SELECT COUNT(*) FROM drivers WHERE Button=77")), QStringLiteral("1"));
 }
 

@@ -67,3 +67,22 @@ QString TSaver::join()
         m_thread.join();
     return m_outcome;
 }
+
+TSaveRace RaceTwoSaves(const QString &table, const QString &event, std::function<QString(TZConnection *)> first,
+                       std::function<QString(TZConnection *)> second)
+{
+    TSaver one, two;
+    TWriteGate gate(table, event);
+    one.start(std::move(first));
+    if (!TWriteGate::waitUntilBlocked(one.connectionNumber())) {
+        gate.open();
+        return {QStringLiteral("the first save never reached the gate: ") + one.join(), QString()};
+    }
+    two.start(std::move(second));
+    const bool waiting = TWriteGate::waitUntilBlocked(two.connectionNumber(), [&] { return two.finished(); });
+    gate.open();
+    TSaveRace race{one.join(), two.join()};
+    if (!waiting)
+        race.second = QStringLiteral("the second save neither waited nor ended: ") + race.second;
+    return race;
+}

@@ -52,3 +52,12 @@ private:
     std::atomic_bool m_finished{false};
     QString m_outcome;
 };
+
+struct TSaveRace {
+    QString first;    // outcomes, or why the two could not be lined up
+    QString second;
+};
+// The first save held by a gate on table's event inside its transaction, the second started
+// beside it and waiting (or already ended), then the gate opened: both outcomes.
+TSaveRace RaceTwoSaves(const QString &table, const QString &event, std::function<QString(TZConnection *)> first,
+                       std::function<QString(TZConnection *)> second);

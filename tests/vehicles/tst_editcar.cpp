@@ -881,15 +881,9 @@ void TestEditCar::twoSaversOneIMEI()
                                                                                     : QStringLiteral("IMEI taken");
         };
     };
-    TSaver first, second;
-    TWriteGate gate(QStringLiteral("cars"), held);
-    first.start(save(firstNew));
-    QVERIFY(TWriteGate::waitUntilBlocked(first.connectionNumber()));
-    second.start(save(true));
-    QVERIFY(TWriteGate::waitUntilBlocked(second.connectionNumber(), [&] { return second.finished(); }));
-    gate.open();
-    QCOMPARE(first.join(), QStringLiteral("saved"));
-    QCOMPARE(second.join(), QStringLiteral("IMEI taken"));
+    const TSaveRace race = RaceTwoSaves(QStringLiteral("cars"), held, save(firstNew), save(true));
+    QCOMPARE(race.first, QStringLiteral("saved"));
+    QCOMPARE(race.second, QStringLiteral("IMEI taken"));
     QCOMPARE(count(QStringLiteral("cars"), QStringLiteral("CarIMEI='777'")), QStringLiteral("1"));
     QCOMPARE(count(QStringLiteral("cars")), firstNew ? QStringLiteral("3") : QStringLiteral("2"));
 }
