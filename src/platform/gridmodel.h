@@ -19,13 +19,17 @@ class TDateTime;
 // "Dubrovnik", "Đuro" before "Zoran", "Luka" before "Ljubo"), case-insensitive.
 QCollator GridTextCollator();
 
+// A numeric cell holding NaN (TDateTime::invalid(), a size that cannot be) is invalid: it
+// shows "?", sorts and groups after the empty cells and before every real value, counts in
+// a Count and makes any other summary "?". A negative Time is invalid too; a DateTime or
+// Date of day 0 at midnight (nothing written) is empty.
 enum class TGridType {
     Integer,    // qint64
     Text,       // QString
     Boolean,    // bool; a check box unless the column has a lookup
     DateTime,   // days since 1899-12-30 (double), short date + long time
     Date,       // days, short date
-    Time,       // days, long time of the fraction (durations)
+    Time,       // days, long time of the fraction (durations, never negative)
     Float,      // double, shown with the display format
     Picture     // image file bytes (BMP, JPEG, PNG) or a QPixmap/QImage, stretched into the cell
 };
