@@ -86,8 +86,9 @@ struct TGridColumn {
 
 enum class TSummaryKind { Count, Sum, Min, Max, Average };
 
-// A footer or group summary. Empty values are ignored by every kind. An item bound to
-// no column (column -1) is kept but shows nothing.
+// A footer or group summary. Empty values are ignored by every kind; an invalid value
+// counts in a Count and makes every other kind invalid ("?"). An item bound to no column
+// (column -1) is kept but shows nothing.
 struct TGridSummaryItem {
     TGridSummaryItem() = default;
     TGridSummaryItem(int column, TSummaryKind kind, const QString &format = QString())

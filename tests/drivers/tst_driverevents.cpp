@@ -226,11 +226,10 @@ void TestDriverEvents::deleteByAnImpossibleTimeWritesNothing()
                                                    TDateTime::fromDate(2026, 3, 1), m_context->user());
     QVERIFY(list.Ok);
     QCOMPARE(list.Rows.size(), 2);
-    const auto impossible = std::find_if(list.Rows.cbegin(), list.Rows.cend(),
-                                         [](const TDriverEventRow &r) { return !r.Time.isValid(); });
-    QVERIFY(impossible != list.Rows.cend());
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, DeleteDriverEvent(M4TestDB::conn(), 1, impossible->Time, "12", true));
+    const TDriverEventRow impossible = list.Rows.at(1);     // the server orders it after the 28th
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, DeleteDriverEvent(M4TestDB::conn(), 1, impossible.Time, "12", true));
     QCOMPARE(registrations(), before);
+    QVERIFY(!impossible.Time.isValid());
 }
 
 void TestDriverEvents::choices()
