@@ -7,6 +7,14 @@
 
 namespace {
 
+// The time of day of a date-time column, whose date may be one the calendar lacks
+// ("0000-00-00 06:00:00"): only the time counts. 0 for a time that cannot be read.
+int timeOfDay(const QString &text)
+{
+    const TDateTime t = SQLToDateTime(text.size() > 11 && text.at(10) == u' ' ? text.mid(11) : text);
+    return t.isValid() ? t.secondOfDay() : 0;
+}
+
 // Member rows go in a few multi-row statements, never one statement per row.
 constexpr int kRowsPerInsert = 20000;
 constexpr int kIDsPerDelete = 1000;
@@ -212,8 +220,8 @@ TAlarmRuleRead LoadAlarmRule(TZConnection *connection, int id)
     TAlarmSettings &s = result.Settings;
     s.Active = q.FieldAsFlag(QStringLiteral("Active"));
     s.Type = q.FieldByName(QStringLiteral("AlarmGenType"));
-    const int from = SQLToDateTime(q.FieldByName(QStringLiteral("AlarmFrom"))).secondOfDay();
-    const int till = SQLToDateTime(q.FieldByName(QStringLiteral("AlarmTill"))).secondOfDay();
+    const int from = timeOfDay(q.FieldByName(QStringLiteral("AlarmFrom")));
+    const int till = timeOfDay(q.FieldByName(QStringLiteral("AlarmTill")));
     s.NoIdentFrom = s.LongStopFrom = s.NightParkFrom = from;
     s.NoIdentTill = s.LongStopTill = s.NightParkTill = till;
     s.Stop = std::clamp(q.FieldAsInt(QStringLiteral("AlarmStop"), 0), 0, 86399);

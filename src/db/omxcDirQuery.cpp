@@ -807,29 +807,53 @@ int MonthDays(int month, int year)
     }
 }
 
-TDateTime SQLToDateTime(const QString &input)
+namespace {
+
+// The number of the digits text[from, from + count); -1 when one is no digit.
+int digitsAt(const QString &text, int from, int count)
 {
-    QString text = input;
-    qint64 seconds = 0;
-    auto num = [&](int from, int len, int def) {
-        bool ok = false;
-        const int v = text.mid(from, len).toInt(&ok);
-        return ok ? v : def;
-    };
-    if (text.size() >= 10) {
-        const int year = std::max(1, num(0, 4, 1));
-        const int month = std::clamp(num(5, 2, 1), 1, 12);
-        const int day = std::clamp(num(8, 2, 1), 1, MonthDays(month, year));
-        seconds = TDateTime::fromDate(year, month, day).totalSeconds();
-        text = text.mid(11, 8);
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    if (text.size() >= 8) {
-        const int h = std::clamp(num(0, 2, 0), 0, 23);
-        const int m = std::clamp(num(3, 2, 0), 0, 59);
-        const int s = std::clamp(num(6, 2, 0), 0, 59);
-        seconds += qint64(h) * 3600 + m * 60 + s;
+    return v;
+}
+
+// "hh:mm:ss" at from, with an optional fraction of a second after it; its seconds, or -1.
+qint64 timeAt(const QString &text, int from)
+{
+    const int size = int(text.size()) - from;
+    if (size < 8 || text.at(from + 2) != u':' || text.at(from + 5) != u':')
+        return -1;
+    if (size > 8 && (text.at(from + 8) != u'.' || size == 9 || digitsAt(text, from + 9, size - 9) < 0))
+        return -1;
+    const TDateTime t = TDateTime::fromTime(digitsAt(text, from, 2), digitsAt(text, from + 3, 2),
+                                            digitsAt(text, from + 6, 2));
+    return t.isValid() ? t.totalSeconds() : -1;
+}
+
+} // namespace
+
+TDateTime SQLToDateTime(const QString &text)
+{
+    if (text.isEmpty())
+        return TDateTime();
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+        const TDateTime date = year > 0 && month > 0 && day > 0 ? TDateTime::fromDate(year, month, day)
+                                                                : TDateTime::invalid();
+        if (!date.isValid() || text.size() == 10)
+            return date;
+        if (text.at(10) != u' ' && text.at(10) != u'T')
+            return TDateTime::invalid();
+        const qint64 seconds = timeAt(text, 11);
+        return seconds < 0 ? TDateTime::invalid() : date.addSeconds(seconds);
     }
-    return TDateTime::fromSeconds(seconds);
+    const qint64 seconds = timeAt(text, 0);
+    return seconds < 0 ? TDateTime::invalid() : TDateTime::fromSeconds(seconds);
 }
 
 double StrToFloatAny(const QString &text, double def)

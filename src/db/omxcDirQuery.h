@@ -189,6 +189,10 @@ QString ZeroPad(int number, int width);
 QString SQLDate(TDateTime dt);
 QString SQLTime(TDateTime dt);
 QString DateTimeToSQL(TDateTime dt);
+// "yyyy-MM-dd hh:mm:ss" (a fraction of a second after it is ignored), "yyyy-MM-dd" or
+// "hh:mm:ss" as the server sends them; empty text (NULL) is the zero value. Anything
+// else, and a date or time the calendar lacks ("2026-02-30", "0000-00-00", "24:00:00"),
+// is invalid.
 TDateTime SQLToDateTime(const QString &text);
 int MonthDays(int month, int year);
 double StrToFloatAny(const QString &text, double def);

@@ -92,6 +92,9 @@ void InsertDriverEvent(TZConnection *connection, int carID, TDateTime time, cons
 
 void DeleteDriverEvent(TZConnection *connection, int carID, TDateTime time, const QString &button, bool login)
 {
+    // Its text would name other rows (or none): the row cannot be told by it.
+    if (!time.isValid())
+        throw EDatabaseError(QStringLiteral("The registration's time is no valid date; nothing was deleted."));
     TOMXDirQuery q(connection);
     q.SQL = QStringLiteral("DELETE FROM button WHERE CarID=%1 AND ButtonTime=\"%2\" AND Button=\"%3\" AND "
                            "ButtonLogin=\"%4\"")

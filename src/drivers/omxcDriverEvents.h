@@ -38,7 +38,8 @@ TDriverEventList LoadDriverEvents(TZConnection *connection, TDateTime start, TDa
 
 // Writes one registration. Raises EDatabaseError.
 void InsertDriverEvent(TZConnection *connection, int carID, TDateTime time, const QString &button, bool login);
-// Deletes every row with these four values. Raises EDatabaseError.
+// Deletes every row with these four values. Raises EDatabaseError, also for an invalid
+// time (nothing is deleted then).
 void DeleteDriverEvent(TZConnection *connection, int carID, TDateTime time, const QString &button, bool login);
 
 struct TEventChoiceItem {

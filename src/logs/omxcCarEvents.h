@@ -52,13 +52,15 @@ struct TCarEventRow {
     bool Motor = false;
     QByteArray Status;
 
-    // End minus connect start in days; none without an end.
+    // End minus connect start in days; none without an end, NaN (invalid) when either is
+    // no valid date or the end lies before the start.
     std::optional<double> durationDays() const
     {
-        return End ? std::optional<double>((*End - ConnectStart).days()) : std::nullopt;
+        return End ? std::optional<double>(TDateTime::span(ConnectStart, *End).days()) : std::nullopt;
     }
-    double downloadedKB() const { return double(Downloaded) / 1024.0; }
-    double uploadedKB() const { return double(Uploaded) / 1024.0; }
+    // NaN (invalid) for a negative count.
+    double downloadedKB() const { return ValidSize(double(Downloaded) / 1024.0); }
+    double uploadedKB() const { return ValidSize(double(Uploaded) / 1024.0); }
     QString resultText() const { return EventResultText(Result); }
     // The user's name; "daemon" for the communication server (UserID 0).
     QString userText() const;

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QUrl>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -144,14 +145,16 @@ QString durationText(const std::optional<double> &days, const QString &format, c
 {
     if (!days)
         return QString();
-    if (*days < 0)
-        return QLatin1Char('-') + timeText(-*days, format, locale);
+    if (!TDateTime(*days).isValid() || *days < 0)
+        return InvalidValueText;
     return timeText(*days, format, locale);
 }
 
-// "%8.3f Kb" with the locale's decimal point.
+// "%8.3f Kb" with the locale's decimal point; "?" for a negative or invalid (NaN) size.
 QString kilobytesText(double kb, QChar point)
 {
+    if (!(kb >= 0) || !std::isfinite(kb))
+        return InvalidValueText;
     char digits[400];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, kb, std::chars_format::fixed, 3);
     QString s = QString::fromLatin1(digits, ec == std::errc() ? end - digits : 0);
@@ -257,6 +260,8 @@ QString MailLongTimeFormat(const QLocale &locale)
 
 QString MailDateTimeText(TDateTime dt, const QLocale &locale)
 {
+    if (const auto none = NoDateText(dt))
+        return *none;
     return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + timeText(dt.days(), MailLongTimeFormat(locale), locale);
 }
@@ -290,6 +295,8 @@ void TEventMailWriter::value(const QString &text)
 
 QString TEventMailWriter::dateTimeText(TDateTime dt)
 {
+    if (const auto none = NoDateText(dt))
+        return *none;
     // Rows come by vehicle and newest first: the day rarely changes from one to the next.
     const int day = dt.wholeDays();
     if (day != m_day || m_dayText.isEmpty()) {

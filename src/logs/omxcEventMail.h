@@ -19,8 +19,8 @@ struct TEventMailRow {
     QString CarName;
     QString EventType;
     TDateTime Start;
-    std::optional<double> DurationDays;   // none: an empty cell
-    double DownloadedKB = 0;
+    std::optional<double> DurationDays;   // none: an empty cell; negative or NaN: "?"
+    double DownloadedKB = 0;              // negative or NaN: "?"
     double UploadedKB = 0;
     int Result = 0;                       // result code 0..255, decides the cell's colour
     QString ResultText;
@@ -96,7 +96,7 @@ QByteArray EncodeMailValue(const QString &text, int &column);
 void AppendMailValue(QByteArray &out, const QString &text, int &column);
 
 // The locale's short date, long time (without a time zone) and both, as the report
-// and the grid show them.
+// and the grid show them: "?" for an invalid date-time, empty for the zero value.
 QString MailLongTimeFormat(const QLocale &locale);
 QString MailDateTimeText(TDateTime dt, const QLocale &locale);
 

@@ -2,7 +2,6 @@
 #include "db/omxcDirQuery.h"
 
 #include <QTime>
-#include <cmath>
 
 QString PeriodCondition(const QString &column, TDateTime start, TDateTime end)
 {
@@ -18,13 +17,13 @@ QString PeriodText(TDateTime start, TDateTime end, const QLocale &locale)
 
 QString DurationDaysText(double days, const QString &timeFormat, const QLocale &locale)
 {
-    const qint64 seconds = std::llround(days * 86400.0);
-    const qint64 whole = seconds / 86400;          // truncated towards zero
-    const qint64 rest = std::llabs(seconds - whole * 86400);
-    QString text = QString::number(whole) + QStringLiteral(" d. ");
-    if (seconds < 0 && rest != 0)
-        text += QLatin1Char('-');
-    return text + locale.toString(QTime(int(rest / 3600), int(rest / 60 % 60), int(rest % 60)), timeFormat);
+    const TDateTime duration(days);
+    if (!duration.isValid() || duration.totalSeconds() < 0)
+        return InvalidValueText;
+    const qint64 seconds = duration.totalSeconds();
+    const qint64 rest = seconds % 86400;
+    return QString::number(seconds / 86400) + QStringLiteral(" d. ")
+           + locale.toString(QTime(int(rest / 3600), int(rest / 60 % 60), int(rest % 60)), timeFormat);
 }
 
 QString GroupRowValueText(const QString &groupText)

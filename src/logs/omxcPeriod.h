@@ -9,7 +9,7 @@ QString PeriodCondition(const QString &column, TDateTime start, TDateTime end);
 // The period field's text: start "-" end, each in the locale's short date format.
 QString PeriodText(TDateTime start, TDateTime end, const QLocale &locale = QLocale());
 // Summed duration in days: "<whole days> d. <rest of the day in timeFormat>", rounded to
-// the second; a negative rest carries a "-" before its time.
+// the second; "?" for a negative or invalid (NaN) sum.
 QString DurationDaysText(double days, const QString &timeFormat, const QLocale &locale = QLocale());
 // Group text of the screen's group row: a blank, then the text after the first ": ",
 // without a trailing bracket ("User : admin (3)" gives " admin").

@@ -18,10 +18,11 @@ struct TUserEventListRow {
     QString Host;
     int ConnectionID = 0;
 
-    // Log-out minus log-in in days; none without a log-out.
+    // Log-out minus log-in in days; none without a log-out, NaN (invalid) when either is
+    // no valid date or the log-out lies before the log-in.
     std::optional<double> durationDays() const
     {
-        return Logout ? std::optional<double>((*Logout - Login).days()) : std::nullopt;
+        return Logout ? std::optional<double>(TDateTime::span(Login, *Logout).days()) : std::nullopt;
     }
     bool operator==(const TUserEventListRow &) const = default;
 };

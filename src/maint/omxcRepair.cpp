@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -42,6 +43,8 @@ QString timeText(TDateTime dt, const QString &format, const QLocale &locale)
 
 QString dateTimeText(TDateTime dt, const QString &format, const QLocale &locale)
 {
+    if (const auto none = NoDateText(dt))
+        return *none;
     return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') + timeText(dt, format, locale);
 }
 
@@ -125,34 +128,36 @@ int speedOf(const TText &t)
     return StrToIntDef(t.text(), 0);
 }
 
-// SQLToDateTime(text) in whole seconds, with the last date looked up kept.
+// SQLToDateTime(text) in whole seconds, with the last date looked up kept; none for an
+// invalid date-time.
 class TSecondsParser {
 public:
-    qint64 operator()(const TText &t)
+    std::optional<qint64> operator()(const TText &t)
     {
         const char *p = t.data();
         const int n = t.size();
-        if (!t.null && n >= 19 && isDigits(p, 4) && p[4] == '-' && isDigits(p + 5, 2) && p[7] == '-'
+        if (!t.null && n == 19 && isDigits(p, 4) && p[4] == '-' && isDigits(p + 5, 2) && p[7] == '-'
             && isDigits(p + 8, 2) && p[10] == ' ' && isDigits(p + 11, 2) && p[13] == ':' && isDigits(p + 14, 2)
             && p[16] == ':' && isDigits(p + 17, 2)) {
-            if (!m_valid || std::memcmp(m_date, p, 10) != 0) {
-                const int year = std::max(1, digits(p, 4));
-                const int month = std::clamp(digits(p + 5, 2), 1, 12);
-                const int day = std::clamp(digits(p + 8, 2), 1, MonthDays(month, year));
-                m_day = TDateTime::fromDate(year, month, day).totalSeconds();
+            if (!m_known || std::memcmp(m_date, p, 10) != 0) {
+                const TDateTime day = SQLToDateTime(QString::fromLatin1(p, 10));
+                m_day = day.isValid() ? std::optional(day.totalSeconds()) : std::nullopt;
                 std::memcpy(m_date, p, 10);
-                m_valid = true;
+                m_known = true;
             }
-            return m_day + qint64(std::min(digits(p + 11, 2), 23)) * 3600 + std::min(digits(p + 14, 2), 59) * 60
-                   + std::min(digits(p + 17, 2), 59);
+            const int h = digits(p + 11, 2), m = digits(p + 14, 2), s = digits(p + 17, 2);
+            if (!m_day || h > 23 || m > 59 || s > 59)
+                return std::nullopt;
+            return *m_day + qint64(h) * 3600 + m * 60 + s;
         }
-        return SQLToDateTime(t.null ? QString() : t.text()).totalSeconds();
+        const TDateTime dt = SQLToDateTime(t.null ? QString() : t.text());
+        return dt.isValid() ? std::optional(dt.totalSeconds()) : std::nullopt;
     }
 
 private:
     char m_date[10] = {};
-    qint64 m_day = 0;
-    bool m_valid = false;
+    std::optional<qint64> m_day;
+    bool m_known = false;
 };
 
 // A statement's rows read one by one as the server sends them, so a vehicle with
@@ -338,8 +343,10 @@ struct TOMXRepair::Pass {
 
     void positionProgress(qint64 index, const TText &time)
     {
-        if (owner.onPosition)
-            owner.onPosition(index, positions, TDateTime::fromSeconds(seconds(time)));
+        if (!owner.onPosition)
+            return;
+        const std::optional<qint64> at = seconds(time);
+        owner.onPosition(index, positions, at ? TDateTime::fromSeconds(*at) : TDateTime::invalid());
     }
 
     qint64 countPositions()
@@ -430,7 +437,11 @@ struct TOMXRepair::Pass {
         std::vector<TJump> jumps;
         walk(QStringLiteral("MoveTime,MoveX,MoveY"), 3,
              [&](const TPosition &p, qint64 i, const TPosition *previous, const TPosition *next) {
-                 const qint64 at = seconds(p.time);
+                 // A position without a valid time is neither judged nor a reference.
+                 const std::optional<qint64> time = seconds(p.time);
+                 if (!time)
+                     return;
+                 const qint64 at = *time;
                  if (i != 0 && next && hasReference) {
                      const float d = GPSDistance(p.fy, p.fx, referenceY, referenceX);
                      if (IsGPSJump(d, (at - referenceSeconds) * 1000)) {

@@ -256,6 +256,8 @@ QString FormatFloat(const QString &format, double value, const QLocale &locale)
 
 QString ShortDateText(TDateTime dt, const QLocale &locale)
 {
+    if (const auto none = NoDateText(dt))
+        return *none;
     return locale.toString(dt.date(), QLocale::ShortFormat);
 }
 
@@ -271,6 +273,8 @@ QString LongTimeFormat(const QLocale &locale)
 
 QString LongTimeText(TDateTime dt, const QLocale &locale)
 {
+    if (!dt.isValid())
+        return InvalidValueText;
     int h, m, s;
     dt.decodeTime(h, m, s);
     return locale.toString(QTime(h, m, s), LongTimeFormat(locale));
@@ -278,5 +282,7 @@ QString LongTimeText(TDateTime dt, const QLocale &locale)
 
 QString DateTimeText(TDateTime dt, const QLocale &locale)
 {
+    if (const auto none = NoDateText(dt))
+        return *none;
     return ShortDateText(dt, locale) + QLatin1Char(' ') + LongTimeText(dt, locale);
 }

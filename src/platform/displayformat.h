@@ -16,7 +16,8 @@ QString FormatFloat(const QString &format, double value, const QLocale &locale =
 
 // The locale's long time format without a time zone ("HH:mm:ss").
 QString LongTimeFormat(const QLocale &locale = QLocale());
-// The locale's short date, long time and "short date + long time" texts.
+// The locale's short date, long time and "short date + long time" texts. An invalid
+// value shows "?"; the dates of the zero value (nothing written) are empty.
 QString ShortDateText(TDateTime dt, const QLocale &locale = QLocale());
 QString LongTimeText(TDateTime dt, const QLocale &locale = QLocale());
 QString DateTimeText(TDateTime dt, const QLocale &locale = QLocale());

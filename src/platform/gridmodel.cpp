@@ -40,6 +40,36 @@ bool isNumericType(TGridType t)
 }
 
 constexpr double kEmptyKey = -std::numeric_limits<double>::infinity();
+// Invalid values sort after the empty ones and before every real value.
+constexpr double kInvalidKey = std::numeric_limits<double>::lowest();
+
+enum class TCellState { Empty, Invalid, Value };
+
+// A numeric cell holding NaN (an invalid date, size or duration) or a negative duration is
+// invalid; a date-time of day 0 at midnight (nothing written) is empty.
+TCellState cellState(TGridType type, const QVariant &v)
+{
+    if (isEmptyValue(v))
+        return TCellState::Empty;
+    if (!isNumericType(type) || type == TGridType::Boolean)
+        return TCellState::Value;
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        return TCellState::Invalid;
+    switch (type) {
+    case TGridType::DateTime:
+    case TGridType::Date: {
+        const TDateTime dt(d);
+        if (!dt.isValid())
+            return TCellState::Invalid;
+        return dt.isZero() ? TCellState::Empty : TCellState::Value;
+    }
+    case TGridType::Time:
+        return d < 0 ? TCellState::Invalid : TCellState::Value;
+    default:
+        return TCellState::Value;
+    }
+}
 
 } // namespace
 
@@ -244,9 +274,17 @@ void TGridModel::setValue(int record, int column, TDateTime value)
 
 QString TGridModel::formatValue(int column, const QVariant &v) const
 {
-    if (column < 0 || column >= m_columns.size() || isEmptyValue(v))
+    if (column < 0 || column >= m_columns.size())
         return QString();
     const TGridColumn &col = m_columns[column];
+    switch (cellState(col.type, v)) {
+    case TCellState::Empty:
+        return QString();
+    case TCellState::Invalid:
+        return InvalidValueText;
+    case TCellState::Value:
+        break;
+    }
     if (!col.lookup.isEmpty()) {
         for (const TGridLookupItem &item : col.lookup) {
             if (item.value == v || (isNumericType(col.type) && item.value.toDouble() == v.toDouble()))
@@ -269,12 +307,8 @@ QString TGridModel::formatValue(int column, const QVariant &v) const
         return DateTimeText(TDateTime(v.toDouble()));
     case TGridType::Date:
         return ShortDateText(TDateTime(v.toDouble()));
-    case TGridType::Time: {
-        const double d = v.toDouble();
-        if (d < 0)
-            return QStringLiteral("-") + LongTimeText(TDateTime(-d));
-        return LongTimeText(TDateTime(d));
-    }
+    case TGridType::Time:
+        return LongTimeText(TDateTime(v.toDouble()));
     case TGridType::Picture:
         return QString();
     case TGridType::Text:
@@ -474,8 +508,16 @@ QVector<double> TGridModel::sortKeys(int column) const
     if (isNumericType(type)) {
         for (int r = 0; r < m_recordCount; ++r) {
             const QVariant &v = m_cells[qsizetype(r) * cols + column];
-            if (!isEmptyValue(v))
+            switch (cellState(type, v)) {
+            case TCellState::Empty:
+                break;
+            case TCellState::Invalid:
+                keys[r] = kInvalidKey;
+                break;
+            case TCellState::Value:
                 keys[r] = v.toDouble();
+                break;
+            }
         }
         return keys;
     }
@@ -631,13 +673,18 @@ QVariant TGridModel::summarize(const TGridSummaryItem &item, int begin, int end)
     if (item.column < 0 || item.column >= m_columns.size())
         return QVariant();
     const qsizetype cols = m_columns.size();
+    const TGridType type = m_columns[item.column].type;
     qint64 count = 0;
     double sum = 0, lo = 0, hi = 0;
+    bool invalid = false;
     for (int p = begin; p < end; ++p) {
         const QVariant &v = m_cells[qsizetype(m_order[p]) * cols + item.column];
-        if (isEmptyValue(v))
+        const TCellState state = cellState(type, v);
+        if (state == TCellState::Empty)
             continue;
-        if (item.kind != TSummaryKind::Count) {
+        if (state == TCellState::Invalid) {
+            invalid = true;
+        } else if (item.kind != TSummaryKind::Count) {
             const double d = v.toDouble();
             if (count == 0) {
                 lo = hi = d;
@@ -649,6 +696,9 @@ QVariant TGridModel::summarize(const TGridSummaryItem &item, int begin, int end)
         }
         ++count;
     }
+    // A sum or extreme over an invalid value is no number either.
+    if (invalid && item.kind != TSummaryKind::Count)
+        return QVariant(std::numeric_limits<double>::quiet_NaN());
     switch (item.kind) {
     case TSummaryKind::Count:
         return QVariant(count);
@@ -681,7 +731,9 @@ QString TGridModel::summaryText(const TGridSummaryItem &item, const QVariant &va
     if (item.column < 0)
         return QString();
     QString text;
-    if (!value.isNull()) {
+    if (value.typeId() == QMetaType::Double && std::isnan(value.toDouble())) {
+        text = InvalidValueText;
+    } else if (!value.isNull()) {
         if (!item.format.isEmpty())
             text = FormatFloat(item.format, value.toDouble());
         else if (item.kind == TSummaryKind::Count)

@@ -19,13 +19,17 @@ class TDateTime;
 // "Dubrovnik", "Đuro" before "Zoran", "Luka" before "Ljubo"), case-insensitive.
 QCollator GridTextCollator();
 
+// A numeric cell holding NaN (TDateTime::invalid(), a size that cannot be) is invalid: it
+// shows "?", sorts and groups after the empty cells and before every real value, counts in
+// a Count and makes any other summary "?". A negative Time is invalid too; a DateTime or
+// Date of day 0 at midnight (nothing written) is empty.
 enum class TGridType {
     Integer,    // qint64
     Text,       // QString
     Boolean,    // bool; a check box unless the column has a lookup
     DateTime,   // days since 1899-12-30 (double), short date + long time
     Date,       // days, short date
-    Time,       // days, long time of the fraction (durations)
+    Time,       // days, long time of the fraction (durations, never negative)
     Float,      // double, shown with the display format
     Picture     // image file bytes (BMP, JPEG, PNG) or a QPixmap/QImage, stretched into the cell
 };
@@ -82,8 +86,9 @@ struct TGridColumn {
 
 enum class TSummaryKind { Count, Sum, Min, Max, Average };
 
-// A footer or group summary. Empty values are ignored by every kind. An item bound to
-// no column (column -1) is kept but shows nothing.
+// A footer or group summary. Empty values are ignored by every kind; an invalid value
+// counts in a Count and makes every other kind invalid ("?"). An item bound to no column
+// (column -1) is kept but shows nothing.
 struct TGridSummaryItem {
     TGridSummaryItem() = default;
     TGridSummaryItem(int column, TSummaryKind kind, const QString &format = QString())

@@ -1,6 +1,7 @@
 #include "queues/vsk45CarFiles.h"
 #include "queues/vsk45QueueImages.h"
 #include "base/omxcDatabaseError.h"
+#include "base/omxcValues.h"
 #include "console/omxcConsoleContext.h"
 #include "login/omxcUser.h"
 #include "platform/accessnames.h"
@@ -163,7 +164,7 @@ void TfrmCarFiles::fillRecord(int record, const TCarFileListRow &row)
     m->setValue(record, cxEventViewIsSent, row.Processed);
     if (row.FileSend)
         m->setValue(record, cxEventViewSent, *row.FileSend);
-    m->setValue(record, cxEventViewFileSize, double(row.FileSize) / 1024.0);
+    m->setValue(record, cxEventViewFileSize, ValidSize(double(row.FileSize) / 1024.0));
     m->setValue(record, cxEventViewWareHouse, row.Key.warehouseID);
     m->setValue(record, cxEventViewTransaction, row.Key.transactionID);
     m->setValue(record, cxEventViewDescription, row.Description);

@@ -26,9 +26,9 @@ QList<TConnectionStatusRow> LoadConnectionStatus(TZConnection *connection)
         r.CarID = q.FieldAsInt(QStringLiteral("CarID"));
         r.Car = r.CarID == 0 ? QStringLiteral("Not logged") : q.FieldByName(QStringLiteral("CarName"));
         r.Start = q.FieldAsDateTime(QStringLiteral("ThreadFrom"));
-        r.Duration = q.FieldAsDateTime(QStringLiteral("CurrentTime")) - r.Start;
-        r.Downloaded = double(q.FieldAsInt64(QStringLiteral("Downloaded"))) / 1024.0;
-        r.Uploaded = double(q.FieldAsInt64(QStringLiteral("Uploaded"))) / 1024.0;
+        r.Duration = TDateTime::span(r.Start, q.FieldAsDateTime(QStringLiteral("CurrentTime")));
+        r.Downloaded = ValidSize(double(q.FieldAsInt64(QStringLiteral("Downloaded"))) / 1024.0);
+        r.Uploaded = ValidSize(double(q.FieldAsInt64(QStringLiteral("Uploaded"))) / 1024.0);
         r.IP = q.FieldByName(QStringLiteral("ThreadIP"));
         r.Port = q.FieldByName(QStringLiteral("ThreadPort"));
         if (q.FieldByName(QStringLiteral("ForceToClose")) == QLatin1String("Y"))

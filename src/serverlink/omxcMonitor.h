@@ -14,11 +14,11 @@ struct TConnectionStatusRow {
     int CarID = 0;
     QString Car;               // CarName, "Not logged" for CarID 0
     TDateTime Start;
-    TDateTime Duration;        // server time now minus Start
+    TDateTime Duration;        // server time now minus Start; invalid without a valid Start
     QString IP;                // with " [Disconnecting]" while the close is asked for
     QString Port;
-    double Downloaded = 0;     // kilobytes
-    double Uploaded = 0;       // kilobytes
+    double Downloaded = 0;     // kilobytes; NaN (invalid) for a negative count
+    double Uploaded = 0;       // kilobytes; NaN (invalid) for a negative count
     QString User;              // "daemon" for user 0
 };
 

@@ -1,6 +1,7 @@
 #include "vehicles/vsk45CarsPanel.h"
 #include "console/omxcConsoleContext.h"
 
+#include "base/omxcValues.h"
 #include "db/omxcDirQuery.h"
 #include "login/omxcUser.h"
 #include "mapstore/omxcStorage.h"
@@ -204,9 +205,9 @@ void TCarsPanel::fillRecord(int record, const TCarListRow &r)
     }
     if (r.HasQueue) {
         m->setValue(record, colFileToSend, r.FileToSend);
-        m->setValue(record, colFileSize, r.FileSize);
+        m->setValue(record, colFileSize, ValidSize(r.FileSize));
         m->setValue(record, colFileUser, r.FileUser);
-        m->setValue(record, colSizeTotal, r.SizeTotal);
+        m->setValue(record, colSizeTotal, ValidSize(r.SizeTotal));
     }
 }
 

@@ -37,6 +37,8 @@ private slots:
     void newIdParallelClients();
     void lostConnectionNeverCrashes_data();
     void lostConnectionNeverCrashes();
+    void storedDateTimes_data();
+    void storedDateTimes();
 };
 
 void TestDirQuery::readsWalkEveryRowOnce()
@@ -468,6 +470,40 @@ void TestDirQuery::lostConnectionNeverCrashes()
     QCOMPARE(reconnected, 1);
     QVERIFY(!victim->Lost());
     QVERIFY(victim->ConnectionNumber() != 0);
+}
+
+void TestDirQuery::storedDateTimes_data()
+{
+    QTest::addColumn<QString>("stored");      // the value written, as SQL
+    QTest::addColumn<QString>("expected");    // yyyy-MM-dd hh:mm:ss; "zero" or "invalid"
+    QTest::newRow("valid") << "'2026-02-28 10:11:12'" << "2026-02-28 10:11:12";
+    QTest::newRow("NULL") << "NULL" << "zero";
+    QTest::newRow("30 February") << "'2026-02-30 10:00:00'" << "invalid";
+    QTest::newRow("day 00") << "'2026-12-00 10:00:00'" << "invalid";
+    QTest::newRow("zero date") << "'0000-00-00 00:00:00'" << "invalid";
+}
+
+// Other programs store dates the calendar lacks: they are read as invalid, never as the
+// neighbouring day.
+void TestDirQuery::storedDateTimes()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    M4TestDB::exec("SET STATEMENT sql_mode='ALLOW_INVALID_DATES' FOR INSERT INTO userevents SET UserID=1, "
+                   "UserLogin='2026-01-01 00:00:00', UserLogout=" + stored);
+    TOMXDirQuery q(M4TestDB::conn());
+    q.SQL = "SELECT UserLogout FROM userevents";
+    q.Open();
+    QCOMPARE(q.RecordCount, 1);
+    const TDateTime t = q.FieldAsDateTime("UserLogout");
+    if (expected == "zero") {
+        QVERIFY(t.isZero());
+    } else if (expected == "invalid") {
+        QVERIFY(!t.isValid());
+    } else {
+        QVERIFY(t.isValid());
+        QCOMPARE(t.toQDateTime().toString("yyyy-MM-dd hh:mm:ss"), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDirQuery)

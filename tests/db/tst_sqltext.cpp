@@ -27,17 +27,31 @@ private slots:
 void TestSqlText::sqlToDateTime_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");   // yyyy-MM-dd hh:mm:ss of the result
+    QTest::addColumn<QString>("expected");   // yyyy-MM-dd hh:mm:ss of the result; empty: invalid
     QTest::newRow("full") << "2024-03-05 07:08:09" << "2024-03-05 07:08:09";
-    QTest::newRow("clamped day and time") << "2024-02-30 25:61:00" << "2024-02-29 23:59:00";
-    QTest::newRow("not leap 1900") << "1900-02-29 00:00:00" << "1900-02-28 00:00:00";
-    QTest::newRow("zero date") << "0000-00-00 00:00:00" << "0001-01-01 00:00:00";
+    QTest::newRow("fraction of a second") << "2024-03-05 07:08:09.250" << "2024-03-05 07:08:09";
+    QTest::newRow("leap day") << "2024-02-29 23:59:59" << "2024-02-29 23:59:59";
+    QTest::newRow("day 0") << "1899-12-30 00:00:00" << "1899-12-30 00:00:00";
     QTest::newRow("time alone") << "07:08:09" << "1899-12-30 07:08:09";
     QTest::newRow("date alone") << "2023-12-31" << "2023-12-31 00:00:00";
-    QTest::newRow("month 13") << "2023-13-01 10:00:00" << "2023-12-01 10:00:00";
-    QTest::newRow("garbage date parts") << "abcd-xx-yy 12:00:00" << "0001-01-01 12:00:00";
-    QTest::newRow("too short") << "12:00" << "1899-12-30 00:00:00";
-    QTest::newRow("empty") << "" << "1899-12-30 00:00:00";
+    QTest::newRow("empty (NULL)") << "" << "1899-12-30 00:00:00";
+    // What the calendar lacks is refused, never moved to a neighbouring date.
+    QTest::newRow("30 February") << "2026-02-30" << "";
+    QTest::newRow("30 February with time") << "2026-02-30 10:00:00" << "";
+    QTest::newRow("day 00") << "2026-12-00" << "";
+    QTest::newRow("month 13") << "2026-13-01" << "";
+    QTest::newRow("month 00") << "2026-00-10 10:00:00" << "";
+    QTest::newRow("zero date and time") << "0000-00-00 00:00:00" << "";
+    QTest::newRow("zero date") << "0000-00-00" << "";
+    QTest::newRow("year 0") << "0000-01-01 00:00:00" << "";
+    QTest::newRow("not leap 1900") << "1900-02-29 00:00:00" << "";
+    QTest::newRow("hour 24") << "24:00:00" << "";
+    QTest::newRow("hour 24 of a date") << "2026-01-05 24:00:00" << "";
+    QTest::newRow("minute 60") << "2026-01-05 10:60:00" << "";
+    QTest::newRow("second 60") << "10:00:60" << "";
+    QTest::newRow("hours of a long time") << "838:59:59" << "";
+    QTest::newRow("garbage date parts") << "abcd-xx-yy 12:00:00" << "";
+    QTest::newRow("too short") << "12:00" << "";
 }
 
 void TestSqlText::sqlToDateTime()
@@ -45,7 +59,18 @@ void TestSqlText::sqlToDateTime()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     const TDateTime dt = SQLToDateTime(text);
-    QCOMPARE(dt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), expected);
+    QCOMPARE(dt.isValid(), !expected.isEmpty());
+    if (dt.isValid()) {
+        QCOMPARE(dt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), expected);
+    } else {
+        // Nothing of it reaches a whole-number view or a date.
+        QCOMPARE(dt.totalSeconds(), qint64(0));
+        QVERIFY(!dt.isZero());
+        QVERIFY(!dt.date().isValid());
+        QVERIFY(!dt.addDays(1).isValid());
+        QVERIFY(!(dt - TDateTime::fromDate(2026, 1, 1)).isValid());
+        QVERIFY(dt < TDateTime::fromDate(1, 1, 1));
+    }
 }
 
 void TestSqlText::dateTimeToSql_data()

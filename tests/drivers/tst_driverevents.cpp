@@ -92,6 +92,7 @@ private slots:
     void notAnAdministrator();
     void insertAndDelete_data();
     void insertAndDelete();
+    void deleteByAnImpossibleTimeWritesNothing();
     void choices();
     void windowColumnsAndGroups();
     void popupFollowsTheFocus();
@@ -211,6 +212,24 @@ void TestDriverEvents::insertAndDelete()
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, InsertDriverEvent(M4TestDB::conn(), 1, t, key, login));
     TTableAway away(QStringLiteral("button"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, DeleteDriverEvent(M4TestDB::conn(), 1, t, key, login));
+}
+
+// A row stored with a date the calendar lacks cannot be told by its time: deleting it
+// deletes nothing (not the row of a neighbouring day, nor one of a zero date) and says so.
+void TestDriverEvents::deleteByAnImpossibleTimeWritesNothing()
+{
+    M4TestDB::exec(QStringLiteral("SET STATEMENT sql_mode='ALLOW_INVALID_DATES' FOR INSERT INTO button "
+                                  "(CarID, ButtonTime, Button, ButtonLogin) VALUES (1, '2026-02-30 10:00:00', 12, 'Y'), "
+                                  "(1, '2026-02-28 10:00:00', 12, 'Y'), (1, '0000-00-00 00:00:00', 12, 'Y')"));
+    const QStringList before = registrations();
+    const TDriverEventList list = LoadDriverEvents(M4TestDB::conn(), TDateTime::fromDate(2026, 2, 28),
+                                                   TDateTime::fromDate(2026, 3, 1), m_context->user());
+    QVERIFY(list.Ok);
+    QCOMPARE(list.Rows.size(), 2);
+    const TDriverEventRow impossible = list.Rows.at(1);     // the server orders it after the 28th
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, DeleteDriverEvent(M4TestDB::conn(), 1, impossible.Time, "12", true));
+    QCOMPARE(registrations(), before);
+    QVERIFY(!impossible.Time.isValid());
 }
 
 void TestDriverEvents::choices()

@@ -548,6 +548,50 @@ private slots:
         QCOMPARE(grid(w)->visibleColumns(), (QList<int>{W::cxEventViewType, W::cxEventViewStart}));
     }
 
+    // Rows other programs wrote with dates the calendar lacks, an end before the start or
+    // a negative size: those cells show "?" (never a neighbouring date or a raw number),
+    // sort after the real starts newest first, and leave the sums "?".
+    void rowsWithoutValidValues()
+    {
+        addCar(1, "Kamion");
+        const auto add = [](const QString &values) {
+            M4TestDB::exec("SET STATEMENT sql_mode='ALLOW_INVALID_DATES' FOR INSERT INTO carevents "
+                           "(CarID, EventType, EventStartTime, EventStartLine, EventEndTime, Downloaded) VALUES ("
+                           + values + ")");
+        };
+        add("1, 'F', '2026-02-28 08:00:00', NULL, '2026-02-28 08:01:00', 1024");
+        add("1, 'F', '2026-02-30 10:00:00', NULL, '2026-03-01 10:00:00', 1024");
+        add("1, 'F', '2026-03-01 09:00:00', '2026-02-30 09:00:00', '2026-03-01 09:01:00', 1024");
+        add("1, 'F', '2026-03-01 11:00:00', NULL, '2026-03-01 10:00:00', -2147483648");
+        W w;
+        w.setConnection(M4TestDB::conn());
+        w.setPeriod(TDateTime::fromDate(2026, 2, 28), TDateTime::fromDate(2026, 3, 1));
+        w.acRefreshExecute();
+        const TGridModel *m = grid(w)->model();
+        QCOMPARE(m->recordCount(), 4);
+        QStringList shown;
+        const QModelIndex kamion = m->index(0, 0);
+        for (int row = 0; row < m->rowCount(kamion); ++row) {
+            const int r = m->recordOf(m->index(row, 0, kamion));
+            QStringList cells;
+            for (int c : {W::cxEventViewStart, W::cxEventViewLine, W::cxEventViewDuration, W::cxEventViewDownloaded})
+                cells << m->displayText(r, c);
+            shown << cells.join(" | ");
+        }
+        const auto at = [](int month, int day, int hour) {
+            return DateTimeText(TDateTime::fromParts(2026, month, day, hour, 0, 0));
+        };
+        const QString kb = FormatFloat(",0.000 kb;-,0.000 kb", 1.0);
+        const auto lt = [](int s) { return LongTimeText(TDateTime::fromSeconds(s)); };
+        QCOMPARE(shown, (QStringList{at(3, 1, 11) + " | " + at(3, 1, 11) + " | ? | ?",
+                                     at(3, 1, 9) + " | ? | ? | " + kb,
+                                     at(2, 28, 8) + " | " + at(2, 28, 8) + " | " + lt(60) + " | " + kb,
+                                     "? | ? | ? | " + kb}));
+        QCOMPARE(m->footerTextForColumn(W::cxEventViewDuration), QString("?"));
+        QCOMPARE(m->footerTextForColumn(W::cxEventViewDownloaded), QString("?"));
+        QCOMPARE(m->footerTextForColumn(W::cxEventViewType), QString("4"));
+    }
+
     void summaries()
     {
         addType(1, 11, 14.5);

@@ -2,6 +2,8 @@
 // MIME reader and by Python's standard one, values that must arrive as written, the
 // header address, rows without an end time, and what happens when the file or the rows
 // cannot be had.
+#include "db/omxcDirQuery.h"
+#include "logs/omxcCarEvents.h"
 #include "logs/omxcEventMail.h"
 #include "platform/displayformat.h"
 #include "settings/Win1250.h"
@@ -607,6 +609,48 @@ private slots:
         o.AdminEmail = address;
         const QByteArray bytes = writeToBuffer(o, twoVehicles());
         QVERIFY2(bytes.startsWith(header + "Subject: Marivel vehicle events report\r\n"), bytes.left(200).constData());
+    }
+
+    // A row read with a date the calendar lacks, an end before its start or a negative
+    // size shows "?" in those cells, never another date or a raw number.
+    void cellsWithoutAValidValue_data()
+    {
+        QTest::addColumn<QString>("start");        // EventStartTime as read
+        QTest::addColumn<QString>("end");          // EventEndTime as read; empty: none
+        QTest::addColumn<qint64>("downloaded");    // bytes
+        QTest::addColumn<QStringList>("cells");    // start, duration and downloaded as shown
+        const QString march5 = MailDateTimeText(TDateTime::fromParts(2024, 3, 5, 10, 0, 0), kCroatian);
+        QTest::newRow("zero date") << "0000-00-00 00:00:00" << "2024-03-05 10:00:00" << qint64(1536)
+                                   << QStringList{"?", "?", "   1,500 Kb"};
+        QTest::newRow("30 February") << "2024-02-30 10:00:00" << "" << qint64(0)
+                                     << QStringList{"?", "", "   0,000 Kb"};
+        QTest::newRow("end before the start") << "2024-03-05 10:00:00" << "2024-03-05 09:00:00" << qint64(0)
+                                              << QStringList{march5, "?", "   0,000 Kb"};
+        QTest::newRow("negative size") << "2024-03-05 10:00:00" << "2024-03-05 10:01:00" << qint64(-2147483648)
+                                       << QStringList{march5, LongTimeText(TDateTime::fromSeconds(60), kCroatian), "?"};
+    }
+    void cellsWithoutAValidValue()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(qint64, downloaded);
+        QFETCH(QStringList, cells);
+        TCarEventRow event;
+        event.CarID = 1;
+        event.CarName = QStringLiteral("Kamion");
+        event.EventType = QStringLiteral("F");
+        event.Start = SQLToDateTime(start);
+        event.ConnectStart = event.Start;
+        if (!end.isEmpty())
+            event.End = SQLToDateTime(end);
+        event.Downloaded = downloaded;
+        const QByteArray bytes = writeToBuffer(fixedOptions(), {EventMailRow(event)});
+        QByteArray expected;
+        for (const QString &cell : cells) {
+            int column = 0;
+            expected += "<TD><FONT FACE=3DArial SIZE=3D1>" + EncodeMailValue(cell, column) + "</FONT>\r\n";
+        }
+        QVERIFY2(bytes.contains(expected), bytes.constData());
     }
 
     void missingEndTimeGivesEmptyDuration()

@@ -3,6 +3,7 @@
 #include "logs/omxcPeriod.h"
 
 #include <QTest>
+#include <limits>
 
 class TestPeriod : public QObject {
     Q_OBJECT
@@ -46,8 +47,11 @@ private slots:
         QTest::newRow("just under a day rounds to the second") << (86400 - 0.4) / 86400 << "1 d. 00:00:00";
         QTest::newRow("many days") << 12.25 << "12 d. 06:00:00";
         QTest::newRow("nothing") << 0.0 << "0 d. 00:00:00";
-        QTest::newRow("negative") << -1.25 << "-1 d. -06:00:00";
-        QTest::newRow("negative under a day") << -0.5 << "0 d. -12:00:00";
+        // A duration cannot be negative: such a sum, or one over an invalid value, is no number.
+        QTest::newRow("negative") << -287.75 << "?";
+        QTest::newRow("negative under a day") << -0.5 << "?";
+        QTest::newRow("invalid") << TDateTime::invalid().days() << "?";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "?";
     }
     void durationText()
     {

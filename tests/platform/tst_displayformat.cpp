@@ -1,5 +1,8 @@
+#include "db/omxcDirQuery.h"
 #include "platform/displayformat.h"
 #include <QTest>
+
+Q_DECLARE_METATYPE(TDateTime)
 
 class TestDisplayFormat : public QObject {
     Q_OBJECT
@@ -59,6 +62,35 @@ private slots:
                  QString("07:05:09"));
         QCOMPARE(ShortDateText(dt, c), c.toString(QDate(2024, 3, 5), QLocale::ShortFormat));
         QCOMPARE(DateTimeText(dt, c), ShortDateText(dt, c) + " " + LongTimeText(dt, c));
+    }
+
+    // A date the calendar lacks shows "?", the zero value (a NULL column) no date at all;
+    // neither becomes another real date.
+    void textsOfNoRealDate_data()
+    {
+        QTest::addColumn<TDateTime>("value");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("dateTime");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("30 February") << SQLToDateTime("2026-02-30 10:00:00") << "?" << "?" << "?";
+        QTest::newRow("day 00") << SQLToDateTime("2026-12-00") << "?" << "?" << "?";
+        QTest::newRow("zero date") << SQLToDateTime("0000-00-00 00:00:00") << "?" << "?" << "?";
+        QTest::newRow("NULL") << SQLToDateTime("") << "" << "" << "00:00:00";
+        QTest::newRow("valid") << SQLToDateTime("2026-02-28 10:00:00")
+                               << QLocale::c().toString(QDate(2026, 2, 28), QLocale::ShortFormat)
+                               << QLocale::c().toString(QDate(2026, 2, 28), QLocale::ShortFormat) + " 10:00:00"
+                               << "10:00:00";
+    }
+    void textsOfNoRealDate()
+    {
+        QFETCH(TDateTime, value);
+        QFETCH(QString, date);
+        QFETCH(QString, dateTime);
+        QFETCH(QString, time);
+        const QLocale c = QLocale::c();
+        QCOMPARE(ShortDateText(value, c), date);
+        QCOMPARE(DateTimeText(value, c), dateTime);
+        QCOMPARE(LongTimeText(value, c), time);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "db/omxcDirQuery.h"
 #include "platform/displayformat.h"
 #include "platform/gridview.h"
 #include "platform/prompt.h"
@@ -279,6 +280,104 @@ private slots:
         const QModelIndex idx = g.m()->indexOfRecord(3, g.flag);
         QCOMPARE(g.m()->data(idx, Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(g.m()->data(idx, Qt::AccessibleTextRole).toString(), QString("Yes"));
+    }
+
+    // Cells without a valid value: an impossible date (an invalid TDateTime), a negative
+    // duration and a size that cannot be (NaN) show "?"; a date of day 0 at midnight (a
+    // NULL column) shows nothing rather than 30 December 1899.
+    void cellsWithoutAValidValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        const int dateTime = int(TGridType::DateTime), date = int(TGridType::Date), time = int(TGridType::Time);
+        const int size = int(TGridType::Float);
+        QTest::newRow("date-time 30 February") << dateTime << SQLToDateTime("2026-02-30 10:00:00").days() << "?";
+        QTest::newRow("date-time day 00") << dateTime << SQLToDateTime("2026-12-00 10:00:00").days() << "?";
+        QTest::newRow("date-time zero date") << dateTime << SQLToDateTime("0000-00-00 00:00:00").days() << "?";
+        QTest::newRow("date-time NULL") << dateTime << SQLToDateTime("").days() << "";
+        QTest::newRow("date-time valid") << dateTime << SQLToDateTime("2026-02-28 10:00:00").days()
+                                         << DateTimeText(TDateTime::fromParts(2026, 2, 28, 10, 0, 0));
+        QTest::newRow("date month 13") << date << SQLToDateTime("2026-13-01").days() << "?";
+        QTest::newRow("date NULL") << date << 0.0 << "";
+        QTest::newRow("duration negative") << time << -287.75 << "?";
+        QTest::newRow("duration of an invalid date") << time
+                                                     << TDateTime::span(SQLToDateTime("2026-02-30 10:00:00"),
+                                                                        SQLToDateTime("2026-03-01 10:00:00")).days()
+                                                     << "?";
+        QTest::newRow("duration zero") << time << 0.0 << LongTimeText(TDateTime());
+        QTest::newRow("size negative") << size << ValidSize(-2097152.0) << "?";
+        QTest::newRow("size zero") << size << ValidSize(0.0) << FormatFloat(",0.000 kb;-,0.000 kb", 0.0);
+    }
+    void cellsWithoutAValidValue()
+    {
+        QFETCH(int, type);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        TGridView view;
+        TGridModel *m = checked(view.model());
+        const int c = view.addColumn(TGridColumn("cxValue", "Value", TGridType(type)).setFormat(",0.000 kb;-,0.000 kb"));
+        const int r = m->appendRecord();
+        if (TGridType(type) == TGridType::Float)
+            m->setValue(r, c, value);
+        else
+            m->setValue(r, c, TDateTime(value));
+        QCOMPARE(m->displayText(r, c), expected);
+        QCOMPARE(m->data(m->indexOfRecord(r, c), Qt::AccessibleTextRole).toString(), expected);
+    }
+
+    // Empty and invalid dates sort and group before every real date, the earliest ones
+    // included; descending they come last.
+    void invalidDatesSortAndGroupFirst()
+    {
+        Grid g;
+        g.m()->beginUpdate();
+        g.add("A", TDateTime::fromDate(2026, 3, 1).days(), 1.0, "march");
+        g.add("A", SQLToDateTime("2026-02-30 08:00:00").days(), 1.0, "30 february");
+        g.add("A", TDateTime::fromDate(1850, 1, 1).days(), 1.0, "1850");
+        g.add("A", SQLToDateTime("").days(), 1.0, "null");
+        g.add("A", SQLToDateTime("0000-00-00 00:00:00").days(), 1.0, "zero date");
+        g.add("A", TDateTime::fromDate(2026, 2, 28).days(), 1.0, "28 february");
+        g.m()->endUpdate();
+        g.m()->setSortColumns({{g.start, Qt::AscendingOrder}});
+        QCOMPARE(g.notes(), (QStringList{"null", "30 february", "zero date", "1850", "28 february", "march"}));
+        g.m()->setSortColumns({{g.start, Qt::DescendingOrder}});
+        QCOMPARE(g.notes(), (QStringList{"march", "28 february", "1850", "30 february", "zero date", "null"}));
+        // One group of the empty date, one of the invalid ones, then each real date.
+        g.m()->setGroupColumns({g.start});
+        g.m()->setGroupOrder(g.start, Qt::AscendingOrder);
+        QStringList groups;
+        for (int row = 0; row < g.m()->rowCount(); ++row)
+            groups << g.m()->groupRowText(g.m()->index(row, 0)) + " /" + QString::number(g.m()->rowCount(g.m()->index(row, 0)));
+        QCOMPARE(groups, (QStringList{"Start :  /1", "Start : ? /2",
+                                      "Start : " + DateTimeText(TDateTime::fromDate(1850, 1, 1)) + " /1",
+                                      "Start : " + DateTimeText(TDateTime::fromDate(2026, 2, 28)) + " /1",
+                                      "Start : " + DateTimeText(TDateTime::fromDate(2026, 3, 1)) + " /1"}));
+    }
+
+    // A sum or extreme over a size that cannot be is no number either; the row still counts.
+    void summariesOverInvalidValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("count") << int(TSummaryKind::Count) << "3";
+        QTest::newRow("sum") << int(TSummaryKind::Sum) << "?";
+        QTest::newRow("average") << int(TSummaryKind::Average) << "?";
+        QTest::newRow("min") << int(TSummaryKind::Min) << "?";
+        QTest::newRow("max") << int(TSummaryKind::Max) << "?";
+    }
+    void summariesOverInvalidValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        Grid g;
+        g.m()->addFooterSummary(TGridSummaryItem(g.size, TSummaryKind(kind)));
+        g.m()->beginUpdate();
+        g.add("A", 45000, 3000000.0, "big");
+        g.add("A", 45001, ValidSize(-2097152.0), "negative");
+        g.add("A", 45002, 1.0, "small");
+        g.m()->endUpdate();
+        QCOMPARE(g.m()->footerTextForColumn(g.size), expected);
     }
 
     void bulkUpdateRebuildsOnce()

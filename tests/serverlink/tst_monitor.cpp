@@ -5,6 +5,7 @@
 #include "serverlink/omxcMonitor.h"
 
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +35,8 @@ private slots:
 
     void connectionStatusRows();
     void durationUsesServerClock();
+    void rowsWithoutValidValues_data();
+    void rowsWithoutValidValues();
     void forceToClose();
     void deleteInvalid();
     void texts();
@@ -97,6 +100,37 @@ void TestMonitor::durationUsesServerClock()
     const int after = M4TestDB::value("SELECT TIMESTAMPDIFF(SECOND, '2024-05-01 10:00:00', now())").toInt();
     const qint64 seconds = findThread(rows, 5, 0)->Duration.totalSeconds();
     QVERIFY2(seconds >= before && seconds <= after, qPrintable(QString::number(seconds)));
+}
+
+void TestMonitor::rowsWithoutValidValues_data()
+{
+    QTest::addColumn<QString>("threadFrom");     // as SQL
+    QTest::addColumn<QString>("downloaded");     // as SQL
+    QTest::addColumn<bool>("validDuration");
+    QTest::addColumn<bool>("validDownloaded");
+    QTest::newRow("valid") << "'2024-05-01 10:00:00'" << "2048" << true << true;
+    QTest::newRow("no start") << "NULL" << "0" << false << true;
+    QTest::newRow("30 February") << "'2024-02-30 10:00:00'" << "0" << false << true;
+    QTest::newRow("zero date") << "'0000-00-00 00:00:00'" << "0" << false << true;
+    QTest::newRow("start after the server's clock") << "now() + INTERVAL 1 DAY" << "0" << false << true;
+    QTest::newRow("negative size") << "'2024-05-01 10:00:00'" << "-2147483648" << true << false;
+}
+
+// A thread without a valid start has no duration (not days since 1899); a negative byte
+// count is no size.
+void TestMonitor::rowsWithoutValidValues()
+{
+    QFETCH(QString, threadFrom);
+    QFETCH(QString, downloaded);
+    QFETCH(bool, validDuration);
+    QFETCH(bool, validDownloaded);
+    M4TestDB::exec("SET STATEMENT sql_mode='ALLOW_INVALID_DATES' FOR INSERT INTO systemgprs (ThreadID, CarID, "
+                   "ThreadFrom, Downloaded) VALUES (9, 101, " + threadFrom + ", " + downloaded + ")");
+    const QList<TConnectionStatusRow> rows = LoadConnectionStatus(M4TestDB::conn());
+    const TConnectionStatusRow *r = findThread(rows, 9, 101);
+    QVERIFY(r);
+    QCOMPARE(r->Duration.isValid(), validDuration);
+    QCOMPARE(std::isnan(r->Downloaded), !validDownloaded);
 }
 
 void TestMonitor::forceToClose()

@@ -156,6 +156,7 @@ void TestCarsPanel::showsEveryVehicle()
     QCOMPARE(m->displayText(zadar, TCarsPanel::colEventResult), QStringLiteral("Ok"));
     QCOMPARE(m->displayText(zadar, TCarsPanel::colBatteryStatus), QStringLiteral("Nema podataka"));
     QCOMPARE(m->value(zadar, TCarsPanel::colEventStart).toDouble(), 0.0);
+    QCOMPARE(m->displayText(zadar, TCarsPanel::colEventStart), QString());   // not 30 December 1899
 
     // Vehicles of one image type share one picture.
     QCOMPARE(m->value(r, TCarsPanel::colImage).value<QImage>().constBits(),
